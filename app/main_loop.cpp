@@ -1,0 +1,58 @@
+// The main loop.
+#include "app/spine.h"
+#include "core/message_pump.h"
+#include "platform/timer.h"
+#include "platform/window.h"
+
+namespace {
+
+bool FrontEndActive() {
+  // Until the front end exists, the program stays on its (empty) front-end frame.
+  return true;
+}
+
+// Builds the waiting screen and the game session before the first game frame.
+void BeginGame() {
+  // 1. The waiting image, drawn and presented twice.
+  // 2. Darkened from (100, 100) to (700, 500).
+  // 3. WAITING_FOR_PLAYERS centred at (400, 300).
+  // 4. The game file name: start scenario path + ".kvg".
+  // 5. A new game session from the file and the shared seed; its result cleared.
+}
+
+}  // namespace
+
+bool MainLoopPass(bool& gameFramesBegun) {
+  if (!g_Running) return false;
+  // 1. Drain the message queue.
+  while (platform::PeekMessagePending()) {
+    if (!platform::GetMessage(g_Msg)) {
+      g_Running = false;
+      g_QuitCode = static_cast<int>(g_Msg.wParam);
+      continue;
+    }
+    platform::DispatchMessage(g_Msg);
+  }
+  RunPendingShutdown();
+  // 2. Poll the network session.
+  // 3. Nothing more while inactive or quitting.
+  if (g_AppActive == 0 || g_QuitRequested) {
+    if (g_Running) platform::SleepMs(5);
+    return g_Running;
+  }
+  if (FrontEndActive()) {
+    // 4. The front end. A held loading image is let go so that the front end can draw.
+    if (g_LoadingImage) {
+      // The image is deleted here once images exist.
+      g_LoadingImage = nullptr;
+    }
+    FrontEndFrame();
+    gameFramesBegun = false;
+  } else {
+    // 5. A game is to run.
+    if (!gameFramesBegun) BeginGame();
+    GameFrame();
+    gameFramesBegun = true;
+  }
+  return g_Running;
+}

@@ -1,0 +1,40 @@
+// The window procedure: window messages become input events.
+#include "app/spine.h"
+#include "core/message_pump.h"
+#include "platform/window.h"
+
+LRESULT WndProc(std::uint32_t message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_DESTROY:
+    case WM_QUIT:
+      // A load that pumps messages must not have its objects freed under it.
+      if (InNestedPump()) g_ShutdownRequested = true;
+      else Shutdown();
+      platform::PostQuitMessage(0);
+      g_QuitRequested = true;
+      return 0;
+    case WM_ACTIVATEAPP:
+      g_AppActive = static_cast<int>(wParam);
+      // With the clock: start counting and reset the video mode, or stop counting.
+      return 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+    case WM_CHAR:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONUP:
+    case WM_MOUSEWHEEL:
+      // Input waits until the game clock exists.
+      return 0;
+    case WM_MOVING:
+      // The window rectangle becomes the screen rectangle.
+      return 0;
+    case MM_MCINOTIFY:
+      // The CD player's notice: the next track.
+      return 0;
+    default: return platform::DefWindowProc(message, wParam, lParam);
+  }
+}

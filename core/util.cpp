@@ -1,0 +1,46 @@
+#include "core/util.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "platform/timer.h"
+
+void CopyBlock(void* destination, const void* source, std::size_t length) {
+  auto* d = static_cast<unsigned char*>(destination);
+  const auto* s = static_cast<const unsigned char*>(source);
+  if ((reinterpret_cast<std::uintptr_t>(d) & 3) == 0) {
+    std::size_t words = length / 4;
+    std::memcpy(d, s, words * 4);
+    d += words * 4;
+    s += words * 4;
+    length -= words * 4;
+  }
+  while (length--) *d++ = *s++;
+}
+
+char FontUpperChar(char c) {
+  int u = static_cast<unsigned char>(c);
+  // The C locale's upper-casing folds only a to z.
+  if (u >= 'a' && u <= 'z') u -= 32;
+  if (u >= 224) u -= 32;
+  if (u == 0x8A) u = 'z';
+  else if (u == 0x8C) u = '|';
+  return static_cast<char>(u);
+}
+
+void ToFontUpper(const char* source, char* destination, std::size_t destinationSize) {
+  if (destinationSize == 0) return;
+  std::size_t i = 0;
+  for (; source[i] && i + 1 < destinationSize; ++i) destination[i] = FontUpperChar(source[i]);
+  destination[i] = 0;
+}
+
+void ToFontUpper(char* text) {
+  for (; *text; ++text) *text = FontUpperChar(*text);
+}
+
+void CCycleTimer::Start() { start_ = platform::CycleCounter(); }
+
+std::uint32_t CCycleTimer::Stop() const {
+  return static_cast<std::uint32_t>(platform::CycleCounter() - start_);
+}

@@ -1,0 +1,25 @@
+// Small utilities used across the program.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// Copies a byte block: whole 32-bit words first when the destination is word aligned.
+void CopyBlock(void* destination, const void* source, std::size_t length);
+
+// Copies a text upper-cased for the bitmap fonts into a buffer of the given size, cutting
+// to fit; always terminated when size > 0.
+void ToFontUpper(const char* source, char* destination, std::size_t destinationSize);
+// In place.
+void ToFontUpper(char* text);
+// The upper-casing of one character for the bitmap fonts.
+char FontUpperChar(char c);
+
+// A stopwatch: Stop answers the low 32 bits of the elapsed count since Start.
+class CCycleTimer {
+ public:
+  void Start();
+  std::uint32_t Stop() const;
+
+ private:
+  std::uint64_t start_ = 0;
+};
