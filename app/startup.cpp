@@ -3,6 +3,11 @@
 
 #include "app/spine.h"
 #include "core/error.h"
+#include "core/game_settings.h"
+#include "core/text_database.h"
+#include "media/cd_player.h"
+#include "media/sound.h"
+#include "media/sound_table.h"
 #include "core/message_pump.h"
 #include "platform/errorbox.h"
 #include "platform/process.h"
@@ -57,16 +62,25 @@ int WinMain(void*, void*, const char*, int) {
   // 9. The splash.
   // 10. The loading bar; the splash image is released.
   // 11. Sound, then input.
+  g_Sound = new CDirectSound();
   // 12. Music mood and CD player.
+  g_MusicMood = new CMusicMood();
+  g_CdPlayer = new CCdPlayer();
   // 13. Settings from config.kv.
+  g_GameSettings = new CGameSettings;
+  g_GameSettings->Load();
   // 14. Terrain types, blend tables, data-file keywords.
   // 15. Text database, column 0.
+  if (!g_TextDatabase.Load(0)) CriticalError("TextDB Error");
   // 16. Menu music.
+  g_MusicMood->mood = 1;
+  g_MusicMood->Update();
   // 17. Placeholder picture and font registry.
   // 18. The seven fonts.
   // 19. Game listener.
   // 20. Loading bar: INIT_SOUND.
   // 21. The 101 sound effects.
+  LoadSoundTable();
   // 22. Network facade and session provider.
   // 23. Loading bar: INIT_INTERFACE.
   // 24. Palettes, text-button skins, status colours, control types, window spans.
@@ -103,8 +117,19 @@ void Shutdown() {
   ++g_ShutdownRuns;
   // 1. Stop the game clock.
   // 2. Save the settings, delete them.
+  if (g_GameSettings) {
+    g_GameSettings->Save();
+    delete g_GameSettings;
+    g_GameSettings = nullptr;
+  }
   // 3. Game session, CD player, music mood, timed messages, message log, text-button skins.
+  delete g_CdPlayer;
+  g_CdPlayer = nullptr;
+  delete g_MusicMood;
+  g_MusicMood = nullptr;
   // 4. Sound, console.
+  delete g_Sound;
+  g_Sound = nullptr;
   // 5. Map data and map view.
   // 6. Desktop, window tiles, front-end shadows, window spans.
   // 7. Draw list.

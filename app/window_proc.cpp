@@ -1,6 +1,7 @@
 // The window procedure: window messages become input events.
 #include "app/spine.h"
 #include "core/message_pump.h"
+#include "media/cd_player.h"
 #include "platform/window.h"
 
 LRESULT WndProc(std::uint32_t message, WPARAM wParam, LPARAM lParam) {
@@ -33,7 +34,10 @@ LRESULT WndProc(std::uint32_t message, WPARAM wParam, LPARAM lParam) {
       // The window rectangle becomes the screen rectangle.
       return 0;
     case MM_MCINOTIFY:
-      // The CD player's notice: the next track.
+      // A track played to its end: the mood picks what comes next.
+      if (wParam == MCI_NOTIFY_SUCCESSFUL && g_CdPlayer && g_MusicMood &&
+          static_cast<std::uint32_t>(lParam) == g_CdPlayer->GetDeviceId())
+        g_MusicMood->Update();
       return 0;
     default: return platform::DefWindowProc(message, wParam, lParam);
   }

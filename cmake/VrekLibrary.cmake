@@ -21,7 +21,6 @@ function(vrek_test name)
   endif()
   add_executable(${name} ${_src})
   target_link_libraries(${name} PRIVATE ${ARGN} test_support GTest::gtest GTest::gmock)
-  add_dependencies(${name} content)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${VREK_GAME_DIR}
     DISCOVERY_MODE PRE_TEST

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <deque>
 
+#include "platform/audio.h"
 #include "platform/timer.h"
 #include "platform/window_internal.h"
 
@@ -203,6 +204,10 @@ void Translate(const SDL_Event& e) {
 }
 
 void PumpSdl() {
+  // Music that played to its end: the notice of the media control interface.
+  int voice = 0;
+  std::int64_t id = 0;
+  while (AudioMixer::Instance().TakeEndNotice(voice, id)) Push(MM_MCINOTIFY, MCI_NOTIFY_SUCCESSFUL, id);
   if (!g_videoUp) return;
   SDL_Event e;
   while (SDL_PollEvent(&e)) Translate(e);
