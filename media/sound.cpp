@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "core/error.h"
+#include "core/file.h"
 #include "media/wave.h"
 #include "platform/audio.h"
-#include "platform/paths.h"
 #include "platform/random.h"
 
 CSoundBase* g_Sound = nullptr;
@@ -36,16 +36,13 @@ platform::AudioMixer& Mixer() { return platform::AudioMixer::Instance(); }
 
 // Reads a whole wave file into a sample block; null (with a report) on failure.
 std::shared_ptr<platform::SampleBlock> ReadWave(const char* file) {
-  std::FILE* f = platform::OpenDataFile(file, "rb");
-  if (!f) {
-    CriticalError(" Could not open file %s! \r\n", file);
-    return nullptr;
-  }
   std::vector<std::uint8_t> bytes;
-  std::uint8_t buf[65536];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-  std::fclose(f);
+  {
+    CFile f(file);
+    if (f.Failed() || f.Size() < 0) return nullptr;
+    bytes.resize(static_cast<std::size_t>(f.Size()));
+    if (!bytes.empty() && !f.Read(bytes.data(), bytes.size())) return nullptr;
+  }
   WaveData wave;
   std::string error;
   if (!ParseWave(bytes.data(), bytes.size(), wave, error)) {

@@ -6,13 +6,23 @@
 
 namespace {
 
+// Each test starts from a program that has not shut down.
+void FreshSpine() {
+  platform::ResetMessageQueue();
+  g_ShutdownDone = false;
+  g_ShutdownRequested = false;
+  g_ShutdownRuns = 0;
+  g_QuitRequested = false;
+  g_Running = true;
+}
+
 void DrainQueue() {
   platform::Message m;
   while (platform::PeekMessagePending()) platform::GetMessage(m);
 }
 
 TEST(Spine, ShutdownRunsOnceWhenDestroyArrivesTwice) {
-  platform::ResetMessageQueue();
+  FreshSpine();
   EXPECT_EQ(WndProc(WM_DESTROY, 0, 0), 0);
   EXPECT_EQ(WndProc(WM_DESTROY, 0, 0), 0);
   EXPECT_EQ(WndProc(WM_QUIT, 0, 0), 0);
@@ -38,7 +48,7 @@ LRESULT LoadingProc(std::uint32_t message, WPARAM w, LPARAM l) {
 }
 
 TEST(Spine, DestroyDuringANestedPumpShutsDownAtTheTopLevel) {
-  platform::ResetMessageQueue();
+  FreshSpine();
   platform::SetWindowProc(&LoadingProc);
   platform::InjectMessage({WM_USER, 0, 0, 0});
   platform::InjectMessage({WM_DESTROY, 0, 0, 0});
@@ -56,8 +66,7 @@ TEST(Spine, DestroyDuringANestedPumpShutsDownAtTheTopLevel) {
 }
 
 TEST(Spine, PumpOneMessageSeesTheQuitMessage) {
-  platform::ResetMessageQueue();
-  g_Running = true;
+  FreshSpine();
   platform::PostQuitMessage(7);
   PumpOneMessage();
   EXPECT_FALSE(g_Running);

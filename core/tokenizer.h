@@ -1,0 +1,116 @@
+// The curly-brace data-file language: tokens and the tokenizer that splits a file into them.
+// The tokenizer also holds the output file of the writers.
+#pragma once
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// Token kinds. 10 to 500 are keywords: the kind is the keyword id (core/keywords.h).
+inline constexpr int kTokenNone = 0;
+inline constexpr int kTokenEquals = 1;
+inline constexpr int kTokenQuote = 2;
+inline constexpr int kTokenLeftCurly = 3;
+inline constexpr int kTokenRightCurly = 4;
+inline constexpr int kTokenLeftParen = 5;
+inline constexpr int kTokenRightParen = 6;
+inline constexpr int kTokenComma = 8;
+inline constexpr int kTokenComment = 9;
+inline constexpr int kTokenNumber = 501;
+inline constexpr int kTokenFloat = 502;   // made by the writers only
+inline constexpr int kTokenYesNo = 503;   // made by the writers only ("yes" reads as keyword 70)
+inline constexpr int kTokenString = 504;  // a quoted string, or a word that is no keyword or number
+inline constexpr int kTokenLineBreak = 505;  // writer only
+inline constexpr int kTokenIndent = 506;     // writer only
+inline constexpr int kTokenBlank = 507;      // writer only
+inline constexpr int kTokenEndOfFile = 508;  // set by CTokenizer::Peek
+
+// Longest token text; longer words and strings are cut to this (and consumed whole).
+inline constexpr std::size_t kTokenTextMax = 1023;
+
+// Decimal conversions of data texts, the same in every locale. Leading white space and one
+// sign are accepted; conversion stops at the first other character; 0 when there is none.
+// Integers beyond the int range saturate.
+int DataTextToInt(const char* text);
+double DataTextToDouble(const char* text);
+
+struct CToken {
+  int kind = kTokenNone;
+  // Always terminated; bytes after the terminator are undefined.
+  char text[kTokenTextMax + 1];
+
+  CToken() { text[0] = '\0'; }
+  CToken(const CToken& other) { *this = other; }
+  // Copies the kind and the text up to its terminator.
+  CToken& operator=(const CToken& other);
+
+  void Reset();
+  // Copies the text, cut to kTokenTextMax characters.
+  void Set(int newKind, std::string_view newText);
+
+  static CToken FromInt(int value);                  // kind 501, "%d"
+  static CToken FromFloat(float value);              // kind 502, "%f" (six decimals)
+  static CToken FromYesNo(bool value);               // kind 503, "yes" or "no"
+  static CToken FromString(std::string_view value);  // kind 504
+  // A keyword or single-character token, printed with its fixed text.
+  static CToken FromKind(int kind);
+
+  int IntValue() const { return DataTextToInt(text); }
+  double FloatValue() const { return DataTextToDouble(text); }
+  bool Is(int k) const { return kind == k; }
+};
+
+class CTokenizer {
+ public:
+  // Opens the data file (Windows-form path) in the C mode: "r" for reading, "w" for writing.
+  // A file that does not open is reported ("Couldn't open file:...") and reads as empty.
+  CTokenizer(std::string_view path, const char* mode);
+  ~CTokenizer();
+  CTokenizer(const CTokenizer&) = delete;
+  CTokenizer& operator=(const CTokenizer&) = delete;
+
+  // Reads the next token into the current token: 1 when one was read, 0 at the end of the
+  // file (the current token is then left as it was).
+  int Next();
+  // Reads the next token once and holds it, so that the following Next delivers it again;
+  // at the end of the file the kind becomes kTokenEndOfFile.
+  const CToken& Peek();
+  const CToken& Current() const { return token_; }
+
+  bool IsOpen() const { return file_ != nullptr; }
+  // Line feeds read so far (reports show this plus 1).
+  int LineNumber() const { return lineNumber_; }
+  const std::string& Path() const { return path_; }
+
+  // Writing: appends the bytes; false when the file is not open or the write failed.
+  bool Write(std::string_view text);
+  // Closes the file. False when it was not open or written data could not be stored.
+  bool Close();
+
+  // The fixed text of a kind: single characters, keywords, line break, indent and blank;
+  // none (null) for kinds whose text is the token's own (501 to 504) and for unknown kinds.
+  static const char* TokenText(int kind);
+  // 1 to 9 for the special characters ("!", "#", ";" are 9), 0 for word characters
+  // (bytes 128 to 255 included).
+  static int ClassifyChar(unsigned char c);
+  // A keyword's id, else 501 for a word of only digits, "." and "-", else 504.
+  static int ClassifyWord(const char* word);
+
+ private:
+  int GetChar();
+  void UngetChar();
+  bool Refill();
+
+  int lastResult_ = 0;
+  std::FILE* file_ = nullptr;
+  bool writing_ = false;
+  bool writeFailed_ = false;
+  CToken token_;
+  bool lookAhead_ = false;
+  int lineNumber_ = 0;
+  std::string path_;
+  std::unique_ptr<unsigned char[]> buffer_;
+  std::size_t bufferPos_ = 0;
+  std::size_t bufferEnd_ = 0;
+};

@@ -1,0 +1,200 @@
+#include "core/tokenizer.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+#include <vector>
+
+#include "core/keywords.h"
+#include "tests/core/data_file_helpers.h"
+#include "tests/support/test_support.h"
+
+using datafile_test::DumpFile;
+using datafile_test::WriteScratch;
+
+TEST(Tokenizer, GoldenStreamOfEveryReadKind) {
+  const std::string file =
+      "country = {\n"
+      "\ttag=SWE ! to the end of the line\n"
+      "  name = \"Sverige; #! = {\" # a hash comment\n"
+      "  list = { 1, -2 3.5 - 1.2.3 }\n"
+      "  a = +5 b = 1e5 c = 0x1F\n"
+      "  yes no Yes NO \"id\" id\n"
+      "  ( ) , word{ word} word=word;comment\n"
+      "}\n";
+  EXPECT_EQ(DumpFile("golden1.txt", file),
+            "27:country|1:=|3:{|"
+            "58:tag|1:=|504:SWE|"
+            "23:name|1:=|504:Sverige; #! = {|"
+            "24:list|1:=|3:{|501:1|8:,|501:-2|501:3.5|501:-|501:1.2.3|4:}|"
+            "504:a|1:=|504:+5|504:b|1:=|504:1e5|504:c|1:=|504:0x1F|"
+            "70:yes|71:no|70:Yes|71:NO|504:id|500:id|"
+            "5:(|6:)|8:,|504:word|3:{|504:word|4:}|504:word|1:=|504:word|"
+            "4:}");
+}
+
+TEST(Tokenizer, CommentFormsAndWhiteSpace) {
+  // Comments in a row, a comment right after a word, every white-space byte, and a
+  // comment that the end of the file ends without a line feed.
+  const std::string file =
+      "# one\n; two\n! three\n"
+      "a\x0B=\x0C"
+      "b\r\n"
+      "c;d = e\n"
+      "\"\"   ;last";
+  EXPECT_EQ(DumpFile("comments.txt", file), "504:a|1:=|504:b|504:c|504:");
+}
+
+TEST(Tokenizer, HighBytesAreWordCharacters) {
+  // Windows-1252 letters and the no-break space (0xA0) belong to words.
+  EXPECT_EQ(DumpFile("high.txt",
+                     "G\xF6teborg \xC5land a\xA0"
+                     "b \x85x\n"),
+            "504:G\xF6teborg|504:\xC5land|504:a\xA0"
+            "b|504:\x85x");
+  for (int c = 128; c < 256; ++c) {
+    EXPECT_EQ(CTokenizer::ClassifyChar(static_cast<unsigned char>(c)), 0) << c;
+  }
+  struct Case {
+    char c;
+    int kind;
+  } cases[] = {{'=', 1}, {'"', 2}, {'{', 3}, {'}', 4}, {'(', 5}, {')', 6},  {',', 8},
+               {'!', 9}, {'#', 9}, {';', 9}, {'a', 0}, {' ', 0}, {'\n', 0}, {'\0', 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(CTokenizer::ClassifyChar(static_cast<unsigned char>(c.c)), c.kind) << c.c;
+  }
+}
+
+TEST(Tokenizer, WordKinds) {
+  RegisterKeywords();
+  struct Case {
+    const char* word;
+    int kind;
+  } cases[] = {{"Country", 27},  {"COUNTRY", 27},      {"country", 27}, {"provinces", 246},
+               {"-", 501},       {"1.2.3", 501},       {"-17", 501},    {".5", 501},
+               {"+3", 504},      {"1e3", 504},         {"0x10", 504},   {"SWE", 504},
+               {"siege_p", 415}, {"DATECOMPLETED", 35}};
+  for (const Case& c : cases) EXPECT_EQ(CTokenizer::ClassifyWord(c.word), c.kind) << c.word;
+}
+
+TEST(Tokenizer, LineCountingAcrossStringsAndComments) {
+  RegisterKeywords();
+  CTokenizer tokenizer(WriteScratch("lines.txt", "a = \"two\nlines\"\n# c\n\nb = 1"), "r");
+  std::vector<std::pair<std::string, int>> seen;
+  while (tokenizer.Next() == 1) seen.emplace_back(tokenizer.Current().text, tokenizer.LineNumber());
+  std::vector<std::pair<std::string, int>> expected = {{"a", 0}, {"=", 0}, {"two\nlines", 1},
+                                                       {"b", 4}, {"=", 4}, {"1", 4}};
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(tokenizer.Next(), 0);
+}
+
+TEST(Tokenizer, PeekHoldsTheTokenAndMarksTheEnd) {
+  RegisterKeywords();
+  CTokenizer tokenizer(WriteScratch("peek.txt", "x y"), "r");
+  EXPECT_EQ(tokenizer.Peek().kind, kKeywordX);
+  EXPECT_EQ(tokenizer.Peek().kind, kKeywordX);
+  ASSERT_EQ(tokenizer.Next(), 1);
+  EXPECT_EQ(tokenizer.Current().kind, kKeywordX);
+  // A word that the end of the file ends still counts as read.
+  ASSERT_EQ(tokenizer.Next(), 1);
+  EXPECT_STREQ(tokenizer.Current().text, "y");
+  EXPECT_EQ(tokenizer.Peek().kind, kTokenEndOfFile);
+  EXPECT_EQ(tokenizer.Next(), 0);
+  EXPECT_EQ(tokenizer.Next(), 0);
+  EXPECT_EQ(tokenizer.Peek().kind, kTokenEndOfFile);
+}
+
+TEST(Tokenizer, LongTokensAreCutButConsumedWhole) {
+  std::string word(3000, 'w');
+  std::string quoted(2000, 'q');
+  std::string dump = DumpFile("long.txt", word + " = \"" + quoted + "\" next");
+  EXPECT_EQ(dump, "504:" + std::string(kTokenTextMax, 'w') +
+                      "|1:=|504:" + std::string(kTokenTextMax, 'q') + "|504:next");
+}
+
+TEST(Tokenizer, UnterminatedStringEndsAtTheEndOfTheFile) {
+  EXPECT_EQ(DumpFile("open_quote.txt", "a = \"never closed\n"), "504:a|1:=|504:never closed\n");
+}
+
+TEST(Tokenizer, MissingFileIsReportedAndReadsAsEmpty) {
+  testing_support::ClearBoxes();
+  CTokenizer tokenizer("datafile_scratch\\no such file.txt", "r");
+  EXPECT_FALSE(tokenizer.IsOpen());
+  EXPECT_TRUE(
+      testing_support::AnyBoxContains("Couldn't open file:datafile_scratch\\no such file.txt"));
+  EXPECT_EQ(tokenizer.Next(), 0);
+  EXPECT_EQ(tokenizer.Peek().kind, kTokenEndOfFile);
+}
+
+TEST(Token, MakersAndFixedTexts) {
+  RegisterKeywords();
+  EXPECT_STREQ(CToken::FromInt(-12).text, "-12");
+  EXPECT_EQ(CToken::FromInt(7).kind, kTokenNumber);
+  EXPECT_STREQ(CToken::FromFloat(2.5f).text, "2.500000");
+  EXPECT_STREQ(CToken::FromFloat(-0.1f).text, "-0.100000");
+  EXPECT_EQ(CToken::FromFloat(1.0f).kind, kTokenFloat);
+  EXPECT_STREQ(CToken::FromYesNo(true).text, "yes");
+  EXPECT_EQ(CToken::FromYesNo(false).kind, kTokenYesNo);
+  EXPECT_EQ(CToken::FromString(std::string(1500, 's')).text, std::string(kTokenTextMax, 's'));
+  CToken token = CToken::FromString("abc");
+  token.Reset();
+  EXPECT_EQ(token.kind, kTokenNone);
+  EXPECT_STREQ(token.text, "");
+
+  struct Case {
+    int kind;
+    const char* text;
+  } cases[] = {{1, "="},    {2, "\""},
+               {3, "{"},    {4, "}"},
+               {5, "("},    {6, ")"},
+               {8, ","},    {9, "#"},
+               {505, "\n"}, {506, "    "},
+               {507, " "},  {58, "tag"},
+               {10, "MIL"}, {35, "dateCompleted"},
+               {500, "id"}};
+  for (const Case& c : cases) EXPECT_STREQ(CTokenizer::TokenText(c.kind), c.text) << c.kind;
+  for (int kind : {0, 7, 60, 61, 62, 501, 502, 503, 504, 508, 509, -1}) {
+    EXPECT_EQ(CTokenizer::TokenText(kind), nullptr) << kind;
+  }
+}
+
+TEST(DataText, ConversionsIgnoreTheLocale) {
+  const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+  std::string saved = previous ? previous : "C";
+  bool switched = false;
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "sv_SE.UTF-8", "fr_FR.UTF-8"}) {
+    if (std::setlocale(LC_NUMERIC, name)) {
+      switched = true;
+      break;
+    }
+  }
+  EXPECT_STREQ(CToken::FromFloat(1234.5f).text, "1234.500000");
+  EXPECT_DOUBLE_EQ(DataTextToDouble("3.25"), 3.25);
+  std::setlocale(LC_NUMERIC, saved.c_str());
+  if (!switched) GTEST_SKIP() << "no locale with a decimal comma is installed";
+}
+
+TEST(DataText, DecimalConversions) {
+  struct IntCase {
+    const char* text;
+    int value;
+  } ints[] = {{"12", 12},
+              {"-7", -7},
+              {"  +4", 4},
+              {"12abc", 12},
+              {"1.9", 1},
+              {"-", 0},
+              {"", 0},
+              {"abc", 0},
+              {"99999999999", 2147483647},
+              {"-99999999999", -2147483647 - 1}};
+  for (const IntCase& c : ints) EXPECT_EQ(DataTextToInt(c.text), c.value) << c.text;
+  struct FloatCase {
+    const char* text;
+    double value;
+  } floats[] = {{"2.5", 2.5}, {"-0.125", -0.125}, {"1.5.3", 1.5}, {".5", 0.5},
+                {"-", 0.0},   {"x", 0.0},         {" +3", 3.0},   {"1e-400", 0.0}};
+  for (const FloatCase& c : floats) EXPECT_DOUBLE_EQ(DataTextToDouble(c.text), c.value) << c.text;
+  EXPECT_EQ(DataTextToInt(nullptr), 0);
+}
