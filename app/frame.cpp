@@ -1,34 +1,77 @@
 // The two frame routines.
 #include "app/spine.h"
+#include "core/draw_list.h"
+#include "core/event.h"
+#include "core/event_payloads.h"
+#include "core/event_types.h"
+#include "core/game_clock.h"
+#include "core/input.h"
+#include "core/scheduler.h"
+#include "media/graphics.h"
 #include "platform/timer.h"
+
+namespace {
+
+// The loop tick: a header-only event to the system id, dispatched at once.
+void DispatchTickLoop() {
+  DispatchAndDeleteEvent(new CKVEventPlain(_CKVEVT_TIMER_TICK_LOOP_, g_SystemId));
+}
+
+}  // namespace
 
 void GameFrame() {
   if (g_InFrame) return;
   g_InFrame = true;
   // 1. Step the game clock.
+  if (g_GameClock) g_GameClock->Step();
   // 2. Network start-handshake step.
   // 3. Poll the mouse.
+  if (g_Input) g_Input->PollMouse();
   // 4. Deferred input events.
+  g_Scheduler.DispatchDeferred();
   // 5. Due events within 3 raw timer periods.
+  DispatchDueWithinBudget(3);
   // 6. Network start-handshake step again.
   // 7. Draw list and console while the game runs.
   // 8. End of game.
   // 9. Waiting screen.
   // 10. Present.
+  CGraphics::Present();
   // 11. Ping and lag.
   // 12. Flush outgoing network events.
+  g_Scheduler.FlushOutgoing();
   // 13. The tick-loop event to the system id.
+  DispatchTickLoop();
   // 14. Pending save or load.
   g_InFrame = false;
 }
 
+namespace {
+// Front-end frames come at most every 10 ms, so that a display without vertical sync
+// (or none at all) does not spin the processor.
+void PaceFrame() {
+  static std::uint32_t last = 0;
+  std::uint32_t now = platform::MonotonicMs();
+  std::uint32_t spent = now - last;
+  if (spent < 10) platform::SleepMs(10 - spent);
+  last = platform::MonotonicMs();
+}
+}  // namespace
+
 void FrontEndFrame() {
   // 1. Poll the mouse; deferred input events.
+  if (g_Input) g_Input->PollMouse();
+  g_Scheduler.DispatchDeferred();
   // 2. The tick-loop event to the system id.
+  DispatchTickLoop();
   // 3. Step the game clock; all due events.
+  if (g_GameClock) g_GameClock->Step();
+  g_Scheduler.DispatchDue();
   // 4. Front-end screen, draw list, present.
+  if (g_DrawList) g_DrawList->DrawAll();
+  CGraphics::Present();
   // 5. Ping and lag on the set-up screens.
   // 6. Flush outgoing network events.
-  // Until presenting exists, keep the loop from spinning.
-  platform::SleepMs(10);
+  g_Scheduler.FlushOutgoing();
+  PaceFrame();
 }

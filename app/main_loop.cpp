@@ -1,6 +1,7 @@
 // The main loop.
 #include "app/spine.h"
 #include "core/message_pump.h"
+#include "media/image.h"
 #include "platform/timer.h"
 #include "platform/window.h"
 
@@ -43,7 +44,7 @@ bool MainLoopPass(bool& gameFramesBegun) {
   if (FrontEndActive()) {
     // 4. The front end. A held loading image is let go so that the front end can draw.
     if (g_LoadingImage) {
-      // The image is deleted here once images exist.
+      delete g_LoadingImage;
       g_LoadingImage = nullptr;
     }
     FrontEndFrame();

@@ -2,10 +2,22 @@
 #include <cstdio>
 
 #include "app/spine.h"
+#include "core/draw_list.h"
 #include "core/error.h"
+#include "core/game_clock.h"
 #include "core/game_settings.h"
+#include "core/input.h"
+#include "core/keywords.h"
+#include "world/tags.h"
 #include "core/text_database.h"
 #include "media/cd_player.h"
+#include "media/draw.h"
+#include "media/font.h"
+#include "media/graphics.h"
+#include "media/image.h"
+#include "media/palette.h"
+#include "media/picture.h"
+#include "media/progress_bar.h"
 #include "media/sound.h"
 #include "media/sound_table.h"
 #include "core/message_pump.h"
@@ -13,7 +25,7 @@
 #include "platform/process.h"
 #include "platform/window.h"
 
-int g_AppActive = 1;
+// g_AppActive lives with the graphics system (media/graphics.h), which presents only while set.
 bool g_QuitRequested = false;
 bool g_InFrame = false;
 bool g_ShutdownDone = false;
@@ -58,25 +70,55 @@ int WinMain(void*, void*, const char*, int) {
   if (!CreateMainWindow()) return 0;
   // 6. The window for the sound system.
   // 7. Graphics and the video mode.
+  g_Graphics = CGraphics::CreateGraphicsSystem();
+  if (!CGraphics::SetVideoMode(kScreenWidth, kScreenHeight, 16, g_Windowed != 0)) {
+    CriticalError("Fatal error: Could not initialize Video!\n");
+    Shutdown();
+    return 0;
+  }
   // 8. Both pages black.
+  for (int page = 0; page < 2; ++page) {
+    g_BackBuffer->Fill(0);
+    CGraphics::Present();
+  }
   // 9. The splash.
+  g_LoadingImage = new CSurface("gfx\\town.bmp", kStorageMemory, false);
+  for (int page = 0; page < 2; ++page) {
+    g_LoadingImage->BlitTo(0, 0, g_BackBuffer);
+    CGraphics::Present();
+  }
   // 10. The loading bar; the splash image is released.
+  delete g_LoadingImage;
+  g_LoadingImage = nullptr;
   // 11. Sound, then input.
   g_Sound = new CDirectSound();
+  g_Input = new CInput();
+  CInput::SetScreenAreaHook([] {
+    return InputScreenArea{g_ScreenRect.left, g_ScreenRect.top,
+                           g_BackBuffer ? g_BackBuffer->Width() : kScreenWidth,
+                           g_BackBuffer ? g_BackBuffer->Height() : kScreenHeight};
+  });
   // 12. Music mood and CD player.
   g_MusicMood = new CMusicMood();
   g_CdPlayer = new CCdPlayer();
   // 13. Settings from config.kv.
   g_GameSettings = new CGameSettings;
   g_GameSettings->Load();
+  g_MusicOptionOn = [] { return !g_GameSettings || g_GameSettings->record.musicLevel != 0; };
   // 14. Terrain types, blend tables, data-file keywords.
+  BuildBlendTables();
+  RegisterKeywords();
+  RegisterCountryTags();
   // 15. Text database, column 0.
   if (!g_TextDatabase.Load(0)) CriticalError("TextDB Error");
   // 16. Menu music.
   g_MusicMood->mood = 1;
   g_MusicMood->Update();
   // 17. Placeholder picture and font registry.
+  g_PlaceholderPicture = new CPicture();
+  g_FontRegistry = new CFontRegistry;
   // 18. The seven fonts.
+  LoadStartupFonts();
   // 19. Game listener.
   // 20. Loading bar: INIT_SOUND.
   // 21. The 101 sound effects.
@@ -84,13 +126,21 @@ int WinMain(void*, void*, const char*, int) {
   // 22. Network facade and session provider.
   // 23. Loading bar: INIT_INTERFACE.
   // 24. Palettes, text-button skins, status colours, control types, window spans.
+  GetPalette("arrows.act");
+  g_StatusPalette = GetPalette("statusbar.act");
+  GetPalette("blob.bmp");
+  GetPalette("cred_backgroundpic_palette.bmp");
+  InitStatusColors();
   // 25. Map view.
   // 26. Window tiles.
   // 27. Draw list.
+  g_DrawList = new CDrawList;
   // 28. Desktop.
   // 29. Cursor.
+  CGraphics::SelectCursor(CGraphics::AddCursor("gfx\\interface\\cursor_select.bmp"));
   // 30. Timed-message list.
   // 31. Game clock.
+  if (!StartGameClock(15)) CriticalError("Fatal error: Could not initialize timer! ");
   // 32. Loading bar: INIT_GAMEMAP_SPRITES; the map.
   // 33. Loading bar: INIT_GLOBALS; Globals.
   // 34. Front-end screen 0.
@@ -100,6 +150,8 @@ int WinMain(void*, void*, const char*, int) {
   }
   // Shutdown normally ran on destroy; make sure it runs once on any way out.
   Shutdown();
+  // The seven fonts live until the loop has ended.
+  DestroyStartupFonts();
   std::fflush(nullptr);
   return g_QuitCode;
 }
@@ -116,6 +168,7 @@ void Shutdown() {
   g_ShutdownDone = true;
   ++g_ShutdownRuns;
   // 1. Stop the game clock.
+  StopGameClock();
   // 2. Save the settings, delete them.
   if (g_GameSettings) {
     g_GameSettings->Save();
@@ -133,12 +186,25 @@ void Shutdown() {
   // 5. Map data and map view.
   // 6. Desktop, window tiles, front-end shadows, window spans.
   // 7. Draw list.
+  delete g_DrawList;
+  g_DrawList = nullptr;
   // 8. Globals' contents.
   // 9. Graphics.
+  CGraphics::Shutdown();
+  delete g_Graphics;
+  g_Graphics = nullptr;
   // 10. Input.
+  delete g_Input;
+  g_Input = nullptr;
+  CInput::SetScreenAreaHook(nullptr);
   // 11. Session provider, network facade.
   // 12. Placeholder picture.
+  delete g_PlaceholderPicture;
+  g_PlaceholderPicture = nullptr;
   // 13. Image cache.
+  g_ImageCache.Clear();
   // 14. Font registry.
+  delete g_FontRegistry;
+  g_FontRegistry = nullptr;
   // 15. Netlog mutex.
 }

@@ -14,10 +14,14 @@ int CriticalError(const char* format, ...) {
   va_end(args);
   char box[1024];
   // Texts longer than the box buffer are cut to fit.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-truncation"
+#endif
   std::snprintf(box, sizeof box, "\n---  %s  ---\nDo you still want to continue?", text);
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
   switch (platform::ShowAbortRetryIgnore("Critical error!", box)) {
     case platform::BoxAnswer::Abort: std::abort();
     case platform::BoxAnswer::Retry: platform::DebugBreakIfAttached(); return 0;

@@ -3,9 +3,15 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <span>
 
 #include "core/event.h"
+
+// Held by the sending of wire copies and by the received-event factory.
+extern std::mutex g_NetlogMutex;
 
 class CKVNetEvent : public CKVEvent {
  public:
@@ -18,6 +24,12 @@ class CKVNetEvent : public CKVEvent {
   // to a multiple of 4 plus 4 bytes, the payload copied to offset 4. False (and nothing
   // built) when the payload does not fit the 16-bit length.
   bool Pack(const CKVEvent& event);
+  // Builds the buffer from a received message: L from its first two bytes, then the first
+  // L rounded up to 4 bytes copied into a zeroed buffer that holds the whole payload
+  // (L + 2 bytes at least), so payload bytes the wire did not carry read as zero. False
+  // (logged, nothing built) when the message is shorter than that or L - 2 cannot hold
+  // the header.
+  bool Unpack(std::span<const std::uint8_t> message);
 
   // L - 2.
   std::uint16_t PayloadSize() const override;
@@ -38,3 +50,10 @@ class CKVNetEvent : public CKVEvent {
   std::unique_ptr<std::uint8_t[]> buffer_;
   std::uint16_t wireLength_ = 0;
 };
+
+// What a session sends with: the first `length` bytes of the buffer, rounded up to a
+// multiple of 4, to every player; true when the send succeeded.
+using WireSendFunction = std::function<bool(std::uint16_t length, const std::uint8_t* buffer)>;
+// The session's send of one wire copy: under the Netlog Mutex hands L and the buffer to
+// send. The result is not examined.
+void SendEvent(const CKVNetEvent& copy, const WireSendFunction& send);

@@ -3,7 +3,7 @@ vrek_packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libfreetype-dev libmd-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-ebgaramond fonts-liberation
 )
 vrek_missing=()
 for p in "${vrek_packages[@]}"; do

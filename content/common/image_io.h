@@ -17,6 +17,10 @@ bool WriteBmp8(const std::string& path, int width, int height, const std::vector
 bool WriteBmp24(const std::string& path, int width, int height, const std::vector<Rgb>& pixels);
 // RGB PNG (stored deflate blocks), top row first.
 bool WritePng(const std::string& path, int width, int height, const std::vector<Rgb>& pixels);
+// RGB PNG compressed with deflate (fixed codes, LZ77 matches): much smaller than WritePng
+// for large previews with flat areas.
+bool WritePngCompressed(const std::string& path, int width, int height,
+                        const std::vector<Rgb>& pixels);
 // Raw bytes.
 bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 bool WriteFileText(const std::string& path, const std::string& text);

@@ -1,0 +1,102 @@
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "media/graphics.h"
+#include "media/image.h"
+#include "media/palette.h"
+#include "platform/display.h"
+
+namespace {
+
+constexpr std::size_t kBackBufferBytes = 800 * 600 * 2;
+
+// Seconds for one plain copy of the 960,000-byte back buffer, measured once per run.
+double PlainCopySeconds() {
+  static const double seconds = [] {
+    std::vector<std::uint8_t> from(kBackBufferBytes, 1), to(kBackBufferBytes);
+    constexpr int kRounds = 400;
+    for (int i = 0; i < 20; ++i) std::memcpy(to.data(), from.data(), kBackBufferBytes);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kRounds; ++i) {
+      from[i] = static_cast<std::uint8_t>(i);
+      std::memcpy(to.data(), from.data(), kBackBufferBytes);
+      benchmark::DoNotOptimize(to.data());
+      benchmark::ClobberMemory();
+    }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    return elapsed.count() / kRounds;
+  }();
+  return seconds;
+}
+
+// Times the body per iteration and reports it as a multiple of the plain copy.
+template <typename Body>
+void RunAgainstCopy(benchmark::State& state, Body&& body) {
+  const double copy = PlainCopySeconds();
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) body();
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  state.counters["ratio_to_copy"] =
+      elapsed.count() / static_cast<double>(state.iterations()) / copy;
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kBackBufferBytes);
+}
+
+// A headless graphics system in 565, for the life of the run.
+void StartGraphics() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  platform::SetHeadlessScreenFormat(2048, platform::kGreenMask565);
+  g_Graphics = CGraphics::CreateGraphicsSystem();
+  CGraphics::SetVideoMode(800, 600, 16, false);
+}
+
+void BM_PlainCopy(benchmark::State& state) {
+  std::vector<std::uint8_t> from(kBackBufferBytes, 1), to(kBackBufferBytes);
+  RunAgainstCopy(state, [&] {
+    std::memcpy(to.data(), from.data(), kBackBufferBytes);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  });
+}
+BENCHMARK(BM_PlainCopy);
+
+// An 800x600 8-bit image (every index, transparent and shadow included) into the back buffer.
+void BM_PaletteBlitFullScreen(benchmark::State& state) {
+  StartGraphics();
+  static CPalette palette;
+  for (int i = 0; i < 256; ++i)
+    palette.SetColour(i, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i * 3),
+                      static_cast<std::uint8_t>(i * 7));
+  palette.BuildTables();
+  CSurface image(800, 600, 8, kStorageMemory);
+  image.SetPalette(&palette);
+  std::uint32_t seed = 12345;
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      image.Row(y)[x] = static_cast<std::uint8_t>(seed >> 16);
+    }
+  g_BackBuffer->Fill(0x4208);
+  RunAgainstCopy(state, [&] {
+    image.BlitTo(0, 0, g_BackBuffer);
+    benchmark::ClobberMemory();
+  });
+}
+BENCHMARK(BM_PaletteBlitFullScreen);
+
+// The per-frame copy of the back buffer to the screen page, the cursor and the flip.
+void BM_Present(benchmark::State& state) {
+  StartGraphics();
+  g_BackBuffer->Fill(0x1234);
+  RunAgainstCopy(state, [] {
+    CGraphics::Present();
+    benchmark::ClobberMemory();
+  });
+}
+BENCHMARK(BM_Present);
+
+}  // namespace

@@ -1,0 +1,787 @@
+// Interface pictures that the engine, the world and the widgets load: the bars and lamps,
+// the path arrowheads, the diplomacy icons and illustrations, the cursors, the window tiles,
+// the text-button skins, the scroll bars, the drop-down, the loading bar, the radio button,
+// the default window picture and the placeholder picture.
+#include <algorithm>
+#include <cmath>
+
+#include "content/media/output.h"
+
+namespace gen {
+namespace {
+
+using content::Rgb;
+constexpr double kPi = 3.14159265358979323846;
+const Rgb kKeyGreen = {0, 255, 0};
+
+void Sheet8(Output& out, const std::string& caption, const Image8& img, const Palette& pal,
+            int scale, Rgb back = {60, 60, 64}) {
+  ImageRgb rgb = ToRgb(img, pal, back);
+  ImageRgb big(rgb.w * scale, rgb.h * scale);
+  PasteRgb(big, rgb, 0, 0, scale);
+  out.AddToSheet("Interface", caption, big);
+}
+
+void Sheet24(Output& out, const std::string& caption, const ImageRgb& img, int scale = 1) {
+  ImageRgb shown = img;
+  for (Rgb& c : shown.px) {
+    if (c.r == 0 && c.g == 255 && c.b == 0) c = {60, 60, 64};
+  }
+  ImageRgb big(shown.w * scale, shown.h * scale);
+  PasteRgb(big, shown, 0, 0, scale);
+  out.AddToSheet("Interface", caption, big);
+}
+
+// ---------------------------------------------------------------------------------------
+// Bars, lamps, markers.
+
+void StatusBar(Output& out) {
+  const int w = 32, h = 7;
+  Image8 bar(w, h);
+  for (int x = 1; x < w - 1; ++x) {
+    bar.Set(x, 0, Grey(0));
+    bar.Set(x, h - 1, Grey(0));
+    bar.Set(x, 1, Shade(kGold, 12));
+    bar.Set(x, h - 2, Shade(kGold, 6));
+  }
+  for (int y = 1; y < h - 1; ++y) {
+    bar.Set(0, y, Grey(0));
+    bar.Set(w - 1, y, Grey(0));
+    bar.Set(1, y, Shade(kGold, 10));
+    bar.Set(w - 2, y, Shade(kGold, 7));
+  }
+  for (int y = 2; y <= 4; ++y) {
+    for (int x = 2; x <= w - 3; ++x) bar.Set(x, y, 255);  // the empty colour of the bar palette
+  }
+  out.Bmp8("gfx\\interface\\statusbar.bmp", bar, StatusPalette());
+  Image8 shown = bar;
+  for (int y = 2; y <= 4; ++y) {
+    for (int x = 2; x < 2 + (w - 4) * 6 / 10; ++x) shown.Set(x, y, 254);
+  }
+  Sheet8(out, "statusbar (60%)", shown, StatusPalette(), 4);
+}
+
+void Lamps(Output& out) {
+  Image8 img(24, 12);
+  for (int f = 0; f < 2; ++f) {
+    double cx = f * 12 + 6, cy = 6;
+    FillBall(img, cx, cy, 4.6, 4.6, f ? kFire : kSteel, f ? 11 : 4, 4);
+    FillBall(img, cx - 1.2, cy - 1.4, 1.3, 1.1, f ? kFire : kSteel, f ? 15 : 9, 0);
+  }
+  Outline(img);
+  out.Bmp8("gfx\\interface\\onoff.bmp", img, MasterPalette());
+  Sheet8(out, "onoff", img, MasterPalette(), 4);
+}
+
+void CargoMarker(Output& out) {
+  Image8 img(24, 8);
+  for (int f = 0; f < 3; ++f) {
+    int x0 = f * 8 + 1;
+    for (int i = 0; i < 6; ++i) {
+      img.Set(x0 + i, 1, Grey(0));
+      img.Set(x0 + i, 6, Grey(0));
+      img.Set(x0, 1 + i, Grey(0));
+      img.Set(x0 + 5, 1 + i, Grey(0));
+    }
+    for (int y = 2; y <= 5; ++y) {
+      for (int x = x0 + 1; x <= x0 + 4; ++x) {
+        bool filled = f == 2 || (f == 1 && y >= 4);
+        img.Set(x, y, filled ? Shade(kGold, 12 - (y - 2)) : Shade(kWood, 3));
+      }
+    }
+  }
+  out.Bmp8("gfx\\interface\\profsmall.bmp", img, MasterPalette());
+  Sheet8(out, "profsmall", img, MasterPalette(), 4);
+}
+
+void PathArrows(Output& out) {
+  const int fw = 16;
+  Image8 img(fw * 8, 16);
+  for (int d = 0; d < 8; ++d) {
+    double a = -kPi / 2 + d * kPi / 4;
+    double cx = d * fw + 8, cy = 8;
+    Vec2 f = {std::cos(a), std::sin(a)}, r = {-f.y, f.x};
+    std::vector<Vec2> head = {{cx + f.x * 6.5, cy + f.y * 6.5},
+                              {cx - f.x * 4 + r.x * 5.5, cy - f.y * 4 + r.y * 5.5},
+                              {cx - f.x * 1.5, cy - f.y * 1.5},
+                              {cx - f.x * 4 - r.x * 5.5, cy - f.y * 4 - r.y * 5.5}};
+    FillPolygon(img, head, kRed, [&](double x, double y) {
+      double side = (x - cx) * r.x + (y - cy) * r.y;
+      return 9 + static_cast<int>(std::lround(side * -0.6)) +
+             (((x - cx) * f.x + (y - cy) * f.y) > 2 ? 2 : 0);
+    });
+  }
+  Outline(img);
+  out.Bmp8("gfx\\map\\T-MAP_ARROWS.bmp", img, MasterPalette());
+  Sheet8(out, "T-MAP_ARROWS", img, MasterPalette(), 3);
+}
+
+// ---------------------------------------------------------------------------------------
+// Diplomacy.
+
+void SmallIcons(Output& out) {
+  const Palette pal = MasterPalette();
+  const char* names[3] = {"small_war", "small_all", "small_pea"};
+  const int ramps[3] = {kRed, kBlue, kGreen};
+  for (int i = 0; i < 3; ++i) {
+    Image8 img(16, 16);
+    FillBall(img, 8, 8, 6.6, 6.6, ramps[i], 7, 3);
+    if (i == 0) {
+      // Crossed swords.
+      for (int s = -1; s <= 1; s += 2) {
+        FillCapsule(img, {8.0 - 4.2 * s, 3.8}, {8.0 + 3.6 * s, 12.0}, 0.7, kSteel, Flat(14));
+        FillCapsule(img, {8.0 + 1.6 * s, 9.4}, {8.0 + 4.8 * s, 11.0}, 0.6, kGold, Flat(11));
+      }
+    } else if (i == 1) {
+      // Two linked rings.
+      for (int s = -1; s <= 1; s += 2) {
+        for (int k = 0; k < 20; ++k) {
+          double t = 2 * kPi * k / 20;
+          img.Set(static_cast<int>(8 + 2 * s + 2.6 * std::cos(t)),
+                  static_cast<int>(8 + 2.6 * std::sin(t)), Shade(kGold, 13));
+        }
+      }
+    } else {
+      // An olive branch.
+      FillCapsule(img, {4.5, 11.5}, {11.5, 4.5}, 0.5, kWood, Flat(10));
+      for (int k = 0; k < 3; ++k) {
+        double t = 0.25 + k * 0.25;
+        double x = 4.5 + 7 * t, y = 11.5 - 7 * t;
+        FillEllipse(img, x - 1.6, y - 0.8, 1.3, 0.8, kGrass, Flat(13));
+        FillEllipse(img, x + 0.8, y + 1.6, 0.8, 1.3, kGrass, Flat(12));
+      }
+    }
+    Outline(img);
+    out.Bmp8(std::string("gfx\\interface\\diplomacy\\") + names[i] + ".bmp", img, pal);
+    Sheet8(out, names[i], img, pal, 3);
+  }
+}
+
+// The card behind an illustration: parchment with a dark frame.
+ImageRgb Card(int w, int h, Rgb sky) {
+  ImageRgb img(w, h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      double n = Fractal(x / 14.0, y / 14.0, 3, 77u);
+      Rgb base = Mix(Scale(sky, 0.75), sky, static_cast<double>(y) / h);
+      img.Set(x, y, Scale(base, 0.85 + 0.3 * n));
+    }
+  }
+  for (int i = 0; i < 3; ++i) {
+    Rgb c = i == 1 ? Rgb{214, 168, 70} : Rgb{36, 24, 14};
+    for (int x = i; x < w - i; ++x) {
+      img.Set(x, i, c);
+      img.Set(x, h - 1 - i, c);
+    }
+    for (int y = i; y < h - i; ++y) {
+      img.Set(i, y, c);
+      img.Set(w - 1 - i, y, c);
+    }
+  }
+  return img;
+}
+
+void Sword(ImageRgb& img, Vec2 hilt, double angle, double len, double alpha = 1.0) {
+  Vec2 f = {std::cos(angle), std::sin(angle)}, r = {-f.y, f.x};
+  Vec2 tip = hilt + f * len;
+  FillPolygonRgb(
+      img, {hilt + r * 3.0, tip + r * 0.2, tip + f * 4.0, tip - r * 0.2, hilt - r * 3.0},
+      [&](double x, double y) {
+        double s = (x - hilt.x) * r.x + (y - hilt.y) * r.y;
+        return s > 0 ? Rgb{230, 234, 240} : Rgb{150, 158, 170};
+      },
+      alpha);
+  FillCapsuleRgb(img, hilt + r * 9.0, hilt - r * 9.0, 2.2, Solid({200, 150, 40}), alpha);
+  FillCapsuleRgb(img, hilt, hilt - f * 12.0, 2.0, Solid({90, 54, 28}), alpha);
+  FillEllipseRgb(img, (hilt - f * 14.0).x, (hilt - f * 14.0).y, 3.4, 3.4, Solid({214, 168, 50}),
+                 alpha);
+}
+
+void Ring(ImageRgb& img, Vec2 c, double r, double thick, Rgb colour) {
+  for (int k = 0; k < 48; ++k) {
+    double a0 = 2 * kPi * k / 48, a1 = 2 * kPi * (k + 1) / 48;
+    FillCapsuleRgb(img, {c.x + r * std::cos(a0), c.y + r * std::sin(a0)},
+                   {c.x + r * std::cos(a1), c.y + r * std::sin(a1)}, thick, Solid(colour));
+  }
+}
+
+void Branch(ImageRgb& img, Vec2 a, Vec2 b) {
+  FillCapsuleRgb(img, a, b, 1.6, Solid({110, 80, 40}));
+  Vec2 d = b - a;
+  double len = std::hypot(d.x, d.y);
+  Vec2 f = d * (1 / len), r = {-f.y, f.x};
+  for (int k = 1; k < 7; ++k) {
+    Vec2 p = a + d * (k / 7.0);
+    for (int s = -1; s <= 1; s += 2) {
+      Vec2 c = p + r * (5.0 * s) + f * 2.0;
+      FillEllipseRgb(img, c.x, c.y, 4.2, 2.2, Solid({96, 140, 60}));
+    }
+  }
+}
+
+void Shield(ImageRgb& img, Vec2 c, double s, Rgb field, Rgb charge) {
+  std::vector<Vec2> pts;
+  for (int i = 0; i <= 20; ++i) {
+    double t = i / 20.0;
+    pts.push_back({c.x + s * std::pow(std::cos(t * kPi / 2), 0.75),
+                   c.y - s * 0.9 + s * 1.9 * t * 0.55 + s * t * t * 0.9});
+  }
+  for (int i = 20; i >= 0; --i) {
+    double t = i / 20.0;
+    pts.push_back({c.x - s * std::pow(std::cos(t * kPi / 2), 0.75),
+                   c.y - s * 0.9 + s * 1.9 * t * 0.55 + s * t * t * 0.9});
+  }
+  FillPolygonRgb(img, pts, [&](double x, double) { return x < c.x ? field : Scale(field, 0.85); });
+  FillEllipseRgb(img, c.x, c.y - s * 0.1, s * 0.32, s * 0.32, Solid(charge));
+}
+
+void Illustrations(Output& out) {
+  const int w = 192, h = 112;
+  struct Ill {
+    const char* name;
+    Rgb sky;
+  };
+  const Ill ills[7] = {{"ill_pea", {150, 180, 150}},    {"ill_war", {170, 80, 50}},
+                       {"ill_all", {120, 150, 190}},    {"ill_pea_war", {160, 120, 80}},
+                       {"ill_all_war", {140, 90, 90}},  {"ill_war_all", {150, 130, 110}},
+                       {"ill_pea_all", {140, 170, 180}}};
+  for (const Ill& ill : ills) {
+    ImageRgb img = Card(w, h, ill.sky);
+    std::string n = ill.name;
+    Vec2 c = {w / 2.0, h / 2.0};
+    if (n == "ill_pea") {
+      Branch(img, {c.x - 40, c.y + 26}, {c.x + 36, c.y - 24});
+      FillEllipseRgb(img, c.x + 8, c.y - 6, 14, 8, Solid({245, 245, 240}));  // dove
+      FillEllipseRgb(img, c.x + 22, c.y - 12, 6, 5, Solid({245, 245, 240}));
+      FillPolygonRgb(img, {{c.x, c.y - 8}, {c.x - 10, c.y - 30}, {c.x + 12, c.y - 10}},
+                     Solid({230, 230, 226}));
+      FillPolygonRgb(img, {{c.x + 27, c.y - 13}, {c.x + 33, c.y - 11}, {c.x + 27, c.y - 9}},
+                     Solid({220, 160, 60}));
+    } else if (n == "ill_war") {
+      Sword(img, {c.x - 26, c.y + 22}, -0.85, 60);
+      Sword(img, {c.x + 26, c.y + 22}, -kPi + 0.85, 60);
+    } else if (n == "ill_all") {
+      Shield(img, {c.x - 26, c.y - 6}, 22, {40, 80, 180}, {230, 190, 60});
+      Shield(img, {c.x + 26, c.y - 6}, 22, {190, 30, 30}, {240, 240, 240});
+      Ring(img, {c.x - 8, c.y + 30}, 9, 2.2, {230, 190, 60});
+      Ring(img, {c.x + 8, c.y + 30}, 9, 2.2, {230, 190, 60});
+    } else if (n == "ill_pea_war") {
+      // A treaty cut through.
+      FillPolygonRgb(
+          img,
+          {{c.x - 40, c.y - 34}, {c.x + 34, c.y - 38}, {c.x + 40, c.y + 36}, {c.x - 36, c.y + 38}},
+          Solid({236, 222, 186}));
+      for (int l = 0; l < 6; ++l)
+        FillRectRgb(img, c.x - 28, c.y - 24 + l * 9, c.x + 26, c.y - 22 + l * 9,
+                    Solid({120, 100, 80}));
+      Sword(img, {c.x - 30, c.y + 30}, -0.95, 62);
+    } else if (n == "ill_all_war") {
+      // A broken chain.
+      for (int k = 0; k < 3; ++k)
+        Ring(img, {c.x - 52 + k * 17.0, c.y + (k % 2) * 3.0}, 8, 2.4, {170, 172, 180});
+      for (int k = 0; k < 3; ++k)
+        Ring(img, {c.x + 18 + k * 17.0, c.y - 6 + (k % 2) * 3.0}, 8, 2.4, {170, 172, 180});
+      FillPolygonRgb(img,
+                     {{c.x - 6, c.y - 24},
+                      {c.x + 4, c.y - 4},
+                      {c.x - 4, c.y + 2},
+                      {c.x + 6, c.y + 24},
+                      {c.x - 2, c.y + 2},
+                      {c.x + 6, c.y - 4}},
+                     Solid({250, 220, 120}));
+    } else if (n == "ill_war_all") {
+      Sword(img, {c.x - 30, c.y + 26}, -0.7, 58);
+      Branch(img, {c.x + 34, c.y + 28}, {c.x - 26, c.y - 26});
+    } else {
+      Shield(img, {c.x - 28, c.y - 4}, 20, {40, 120, 60}, {240, 240, 240});
+      Shield(img, {c.x + 28, c.y - 4}, 20, {120, 40, 140}, {230, 190, 60});
+      FillPolygonRgb(
+          img,
+          {{c.x - 40, c.y + 30}, {c.x + 40, c.y + 30}, {c.x + 34, c.y + 38}, {c.x - 34, c.y + 38}},
+          Solid({200, 40, 40}));
+    }
+    out.Bmp24(std::string("gfx\\interface\\diplomacy\\") + ill.name + ".bmp", img);
+    Sheet24(out, ill.name, img);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Cursors: 24-bit, pure green transparent, the pointer's tip at (0, 0).
+
+void Pointer(ImageRgb& img, double scale, Rgb fill) {
+  std::vector<Vec2> arrow = {{1, 1},       {1, 17},     {5, 13.4},   {8, 19.6},
+                             {10.6, 18.4}, {7.8, 12.4}, {12.8, 12.4}};
+  for (Vec2& p : arrow) p = p * scale;
+  FillPolygonRgb(img, arrow, [&](double x, double y) {
+    return Mix(fill, Scale(fill, 0.62), (x + y) / (28 * scale));
+  });
+  // A dark rim along every edge.
+  for (std::size_t i = 0; i < arrow.size(); ++i) {
+    FillCapsuleRgb(img, arrow[i], arrow[(i + 1) % arrow.size()], 0.9, Solid({20, 14, 8}));
+  }
+  img.Set(0, 0, {20, 14, 8});  // the hot spot itself is always opaque
+}
+
+void HardenKey(ImageRgb& img) {
+  // Anti-aliased edges against green would leave greenish pixels: every pixel is either the
+  // exact key or an opaque colour not mistaken for it.
+  for (Rgb& c : img.px) {
+    bool greenish = c.g > 2 * std::max(c.r, c.b) + 40;
+    if (greenish && c.g > 150) {
+      c = kKeyGreen;
+    } else if (greenish) {
+      c = {20, 14, 8};
+    }
+  }
+}
+
+void Cursors(Output& out) {
+  struct C {
+    const char* name;
+    int badge;
+  };
+  const C cursors[13] = {
+      {"cursor_attack_army", 1},   {"cursor_attack_navy", 2},    {"cursor_click", 3},
+      {"cursor_enterport", 4},     {"cursor_illegal", 5},        {"cursor_load", 6},
+      {"cursor_move_army", 7},     {"cursor_move_navy", 8},      {"cursor_select", 0},
+      {"cursor_send_colonist", 9}, {"cursor_send_merchant", 10}, {"cursor_unload", 11},
+      {"cursor_small", 12}};
+  ImageRgb strip(13 * 34, 34, {60, 60, 64});
+  int i = 0;
+  for (const C& c : cursors) {
+    bool small = c.badge == 12;
+    int size = small ? 16 : 32;
+    // Painted twice, over black and over white, so that the coverage of every pixel is known
+    // and the edges need not be mixed with the key colour.
+    auto paint = [&](ImageRgb& img) {
+      Pointer(img, small ? 0.62 : 1.0, c.badge == 5 ? Rgb{200, 200, 200} : Rgb{246, 226, 150});
+      Vec2 b = {22, 22};
+      switch (c.badge) {
+        case 1:
+          FillCapsuleRgb(img, {15, 15}, {29, 29}, 1.3, Solid({220, 224, 232}));
+          FillCapsuleRgb(img, {29, 15}, {15, 29}, 1.3, Solid({220, 224, 232}));
+          FillCapsuleRgb(img, {17, 25}, {21, 29}, 1.2, Solid({200, 150, 40}));
+          FillCapsuleRgb(img, {27, 25}, {23, 29}, 1.2, Solid({200, 150, 40}));
+          break;
+        case 2:
+        case 4:
+          // Anchor.
+          FillCapsuleRgb(img, {b.x, 14}, {b.x, 29}, 1.3, Solid({40, 60, 110}));
+          FillCapsuleRgb(img, {b.x - 5, 17}, {b.x + 5, 17}, 1.1, Solid({40, 60, 110}));
+          for (int k = 0; k <= 8; ++k) {
+            double a = kPi * k / 8;
+            img.Blend(static_cast<int>(b.x + 6 * std::cos(a)),
+                      static_cast<int>(24 + 5 * std::sin(a)), {40, 60, 110}, 1);
+            img.Blend(static_cast<int>(b.x + 6 * std::cos(a)),
+                      static_cast<int>(25 + 5 * std::sin(a)), {40, 60, 110}, 1);
+          }
+          Ring(img, {b.x, 12.5}, 1.8, 0.9, {40, 60, 110});
+          if (c.badge == 2) FillCapsuleRgb(img, {27, 14}, {31, 10}, 1.0, Solid({210, 40, 30}));
+          break;
+        case 3:
+          Ring(img, b, 5, 1.4, {246, 226, 150});
+          FillEllipseRgb(img, b.x, b.y, 2, 2, Solid({246, 226, 150}));
+          break;
+        case 5:
+          Ring(img, b, 7, 1.8, {210, 30, 30});
+          FillCapsuleRgb(img, {b.x - 5, b.y + 5}, {b.x + 5, b.y - 5}, 1.6, Solid({210, 30, 30}));
+          break;
+        case 6:
+        case 11: {
+          // A boat with an arrow into it (load) or out of it (unload).
+          FillPolygonRgb(img, {{13, 24}, {31, 24}, {27, 30}, {17, 30}}, Solid({130, 84, 44}));
+          double y0 = c.badge == 6 ? 10 : 22, y1 = c.badge == 6 ? 22 : 10;
+          FillCapsuleRgb(img, {22, y0}, {22, y1}, 1.4, Solid({240, 214, 120}));
+          double dir = c.badge == 6 ? 1 : -1;
+          FillPolygonRgb(img, {{17, y1 - 4 * dir}, {27, y1 - 4 * dir}, {22, y1 + 2 * dir}},
+                         Solid({240, 214, 120}));
+          break;
+        }
+        case 7:
+        case 8:
+          for (int k = 0; k < 3; ++k) {
+            double x = 14 + k * 6;
+            FillPolygonRgb(
+                img, {{x, 17}, {x + 4, 22}, {x, 27}, {x + 2.5, 27}, {x + 6.5, 22}, {x + 2.5, 17}},
+                Solid(c.badge == 7 ? Rgb{240, 214, 120} : Rgb{70, 140, 220}));
+          }
+          if (c.badge == 8) {
+            for (int k = 0; k < 14; ++k)
+              img.Blend(14 + k, static_cast<int>(29 + std::sin(k * 0.9)), {70, 140, 220}, 1);
+          }
+          break;
+        case 9:
+          FillPolygonRgb(img, {{15, 22}, {22, 15}, {29, 22}}, Solid({170, 60, 40}));
+          FillRectRgb(img, 17, 22, 27, 30, Solid({220, 200, 160}));
+          FillRectRgb(img, 21, 25, 23.5, 30, Solid({90, 54, 28}));
+          break;
+        case 10:
+          FillEllipseRgb(img, b.x, b.y + 1, 7, 7, Solid({120, 80, 10}));
+          FillEllipseRgb(img, b.x, b.y + 1, 5.8, 5.8, Solid({230, 180, 40}));
+          FillEllipseRgb(img, b.x - 1, b.y, 3, 3, Solid({250, 220, 110}));
+          break;
+        default:
+          break;
+      }
+    };
+    ImageRgb overBlack(size, size, {0, 0, 0}), overWhite(size, size, {255, 255, 255});
+    paint(overBlack);
+    paint(overWhite);
+    ImageRgb img(size, size, kKeyGreen);
+    for (std::size_t k = 0; k < img.px.size(); ++k) {
+      const Rgb& d = overBlack.px[k];
+      const Rgb& w = overWhite.px[k];
+      double alpha = 1.0 - ((w.r - d.r) + (w.g - d.g) + (w.b - d.b)) / (3.0 * 255.0);
+      if (alpha < 0.3) continue;
+      Rgb full = Scale(d, 1.0 / alpha);
+      img.px[k] = Mix(Rgb{20, 14, 8}, full, alpha);
+    }
+    HardenKey(img);
+    // A dark rim around the badge too, so it shows on any ground.
+    ImageRgb solid = img;
+    auto opaque = [&](int x, int y) {
+      if (!solid.In(x, y)) return false;
+      Rgb p = solid.Get(x, y);
+      return !(p.r == 0 && p.g == 255 && p.b == 0);
+    };
+    for (int y = 0; y < img.h; ++y) {
+      for (int x = 0; x < img.w; ++x) {
+        if (!opaque(x, y) &&
+            (opaque(x - 1, y) || opaque(x + 1, y) || opaque(x, y - 1) || opaque(x, y + 1))) {
+          img.Set(x, y, {20, 14, 8});
+        }
+      }
+    }
+    out.Bmp24(std::string("gfx\\interface\\") + c.name + ".bmp", img);
+    ImageRgb shown = img;
+    for (Rgb& p : shown.px) {
+      if (p.r == 0 && p.g == 255 && p.b == 0) p = {60, 60, 64};
+    }
+    PasteRgb(strip, shown, i * 34 + 1, 1);
+    ++i;
+  }
+  out.AddToSheet("Interface", "cursors", strip);
+}
+
+// ---------------------------------------------------------------------------------------
+// Window tiles: a carved dark-wood frame with a gold line; the inside is the window key
+// grey, through which the background shows darkened.
+
+std::uint8_t FramePixel(int d, int band) {
+  // d: distance from the outer edge (0 = outermost); band: frame thickness.
+  if (d == 0) return Grey(0);
+  if (d == 1) return Shade(kGold, 11);
+  if (d == band - 1) return Grey(1);
+  if (d == band - 2 && band > 4) return Shade(kGold, 8);
+  if (d < band) return Shade(kWood, 4 + (d % 2));
+  return kWindowKey;
+}
+
+void WindowTiles(Output& out) {
+  const Palette pal = MasterPalette();
+  for (int size : {16, 8}) {
+    int band = size == 16 ? 6 : 4;
+    std::string prefix = size == 16 ? "win_" : "win8_";
+    // Distance to the frame's outer edges that a tile touches: left, top, right, bottom.
+    struct T {
+      const char* name;
+      bool l, t, r, b;
+    };
+    const T tiles[9] = {{"b", false, false, false, true},  {"bl", true, false, false, true},
+                        {"br", false, false, true, true},  {"c", false, false, false, false},
+                        {"cl", true, false, false, false}, {"cr", false, false, true, false},
+                        {"t", false, true, false, false},  {"tl", true, true, false, false},
+                        {"tr", false, true, true, false}};
+    Image8 preview(size * 3, size * 3);
+    for (const T& t : tiles) {
+      Image8 img(size, size);
+      for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+          int d = 1000;
+          if (t.l) d = std::min(d, x);
+          if (t.t) d = std::min(d, y);
+          if (t.r) d = std::min(d, size - 1 - x);
+          if (t.b) d = std::min(d, size - 1 - y);
+          img.Set(x, y, FramePixel(d, band));
+        }
+      }
+      // A gold stud in the corners.
+      if ((t.l || t.r) && (t.t || t.b)) {
+        double cx = t.l ? band / 2.0 : size - band / 2.0, cy = t.t ? band / 2.0 : size - band / 2.0;
+        FillBall(img, cx, cy, band / 2.6, band / 2.6, kGold, 10, 3);
+      }
+      out.Bmp8("gfx\\interface\\" + prefix + t.name + ".bmp", img, pal);
+      int px = t.l ? 0 : t.r ? 2 : 1, py = t.t ? 0 : t.b ? 2 : 1;
+      Paste(preview, img, px * size, py * size);
+    }
+    ImageRgb shown = ToRgb(preview, pal, {0, 0, 0});
+    ImageRgb big(shown.w * 3, shown.h * 3);
+    PasteRgb(big, shown, 0, 0, 3);
+    out.AddToSheet("Interface", prefix + "* (x3)", big);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Text-button skins: left cap, centre tile and right cap for each of four states.
+
+void ButtonSkins(Output& out) {
+  const Palette pal = MasterPalette();
+  struct Skin {
+    const char* name;
+    int height, cap, centre;
+  };
+  const Skin skins[2] = {{"tb", 28, 8, 8}, {"tbsmall", 20, 6, 8}};
+  const char* states[4] = {"plain", "over", "down", "dis"};
+  for (const Skin& s : skins) {
+    Image8 preview((s.cap * 2 + s.centre * 4) * 4 + 24, s.height);
+    for (int st = 0; st < 4; ++st) {
+      int ramp = st == 3 ? kStone : kWood;
+      int lift = st == 1 ? 2 : st == 2 ? -2 : 0;
+      auto pixel = [&](int x, int y, int width, bool leftEdge, bool rightEdge) -> std::uint8_t {
+        int h = s.height;
+        // Rounded ends.
+        int ex = leftEdge ? x : rightEdge ? width - 1 - x : 99;
+        int ey = std::min(y, h - 1 - y);
+        if (ex < 3 && ey < 3 && ex + ey < 2) return kClear;
+        if (y == 0 || y == h - 1 || ex == 0 || (ex + ey == 2 && ex < 3)) return Grey(0);
+        if (y == 1 || ex == 1) return st == 3 ? Grey(7) : Shade(kGold, 12 + lift / 2);
+        if (y == h - 2 || ex == width - 2) return st == 3 ? Grey(4) : Shade(kGold, 6);
+        double t = static_cast<double>(y) / h;
+        int shade = 9 + lift - static_cast<int>(t * 5) + (st == 2 ? static_cast<int>(t * 4) : 0);
+        return Shade(ramp, st == 3 ? shade + 2 : shade);
+      };
+      Image8 left(s.cap, s.height), right(s.cap, s.height), centre(s.centre, s.height);
+      for (int y = 0; y < s.height; ++y) {
+        for (int x = 0; x < s.cap; ++x) {
+          left.Set(x, y, pixel(x, y, 1000, true, false));
+          right.Set(x, y, pixel(x + 1000 - s.cap, y, 1000, false, true));
+        }
+        for (int x = 0; x < s.centre; ++x) centre.Set(x, y, pixel(500 + x, y, 1000, false, false));
+      }
+      std::string base = std::string("gfx\\interface\\") + s.name + "_" + states[st];
+      out.Bmp8(base + "_l.bmp", left, pal);
+      out.Bmp8(base + "_c.bmp", centre, pal);
+      out.Bmp8(base + "_r.bmp", right, pal);
+      int ox = st * (s.cap * 2 + s.centre * 4 + 6);
+      Paste(preview, left, ox, 0);
+      for (int k = 0; k < 4; ++k) Paste(preview, centre, ox + s.cap + k * s.centre, 0);
+      Paste(preview, right, ox + s.cap + 4 * s.centre, 0);
+    }
+    ImageRgb shown = ToRgb(preview, pal, {60, 60, 64});
+    ImageRgb big(shown.w * 2, shown.h * 2);
+    PasteRgb(big, shown, 0, 0, 2);
+    out.AddToSheet("Interface", std::string(s.name) + "_* (x2)", big);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Image buttons: strips of four frames (plain, over, down, disabled).
+
+enum class Glyph { kUp, kDown, kKnob, kRadio };
+
+Image8 ButtonStrip(int fw, int fh, Glyph glyph, int ramp, int base) {
+  Image8 img(fw * 4, fh);
+  for (int st = 0; st < 4; ++st) {
+    int ox = st * fw;
+    int r = st == 3 ? kStone : ramp;
+    int lift = st == 1 ? 2 : st == 2 ? -2 : 0;
+    int b = base + lift + (st == 3 ? 3 : 0);
+    if (glyph == Glyph::kRadio) {
+      double cx = ox + fw / 2.0, cy = fh / 2.0;
+      FillBall(img, cx, cy, fw / 2.0 - 1.2, fh / 2.0 - 1.2, r, b, 3);
+      FillBall(img, cx, cy, fw / 2.0 - 3.4, fh / 2.0 - 3.4, r, b - 4, -2);
+      if (st == 2) FillBall(img, cx, cy, fw / 4.0, fh / 4.0, kGold, 12, 3);
+      continue;
+    }
+    int inset = st == 2 ? 1 : 0;
+    for (int y = 1; y < fh - 1; ++y) {
+      for (int x = 1; x < fw - 1; ++x) {
+        int shade = b - y * 4 / fh;
+        if (x == 1 || y == 1) shade += 3;
+        if (x == fw - 2 || y == fh - 2) shade -= 3;
+        img.Set(ox + x, y, Shade(r, shade));
+      }
+    }
+    double cx = ox + fw / 2.0 + inset, cy = fh / 2.0 + inset;
+    std::uint8_t ink = st == 3 ? Grey(6) : Shade(kGold, 13 + lift / 2);
+    double s = std::min(fw, fh) / 2.0 - 3.5;
+    if (glyph == Glyph::kUp) {
+      FillPolygonIndex(img, {{cx, cy - s}, {cx + s, cy + s * 0.7}, {cx - s, cy + s * 0.7}}, ink);
+    } else if (glyph == Glyph::kDown) {
+      FillPolygonIndex(img, {{cx - s, cy - s * 0.7}, {cx + s, cy - s * 0.7}, {cx, cy + s}}, ink);
+    } else {
+      for (int k = -1; k <= 1; ++k) {
+        for (int x = static_cast<int>(cx - s); x <= static_cast<int>(cx + s); ++x) {
+          img.Set(x, static_cast<int>(cy) + k * 3, ink);
+        }
+      }
+    }
+  }
+  Outline(img);
+  return img;
+}
+
+void ScrollBars(Output& out) {
+  const Palette pal = MasterPalette();
+  struct Style {
+    const char* up;
+    const char* down;
+    const char* knob;
+    int w, h, knobH, ramp, base;
+  };
+  const Style styles[4] = {
+      {"gfx\\interface\\menu\\scrollbar_top.bmp", "gfx\\interface\\menu\\scrollbar_bottom.bmp",
+       "gfx\\interface\\menu\\scrollbar_bar.bmp", 16, 16, 24, kWood, 8},
+      {"gfx\\interface\\menu\\scrollbar_small_upp.bmp",
+       "gfx\\interface\\menu\\scrollbar_small_ner.bmp",
+       "gfx\\interface\\menu\\scrollbar_small_bar.bmp", 12, 12, 16, kWood, 8},
+      {"gfx\\interface\\frontend\\scrollbar_top.bmp",
+       "gfx\\interface\\frontend\\scrollbar_bottom.bmp",
+       "gfx\\interface\\frontend\\scrollbar_bar.bmp", 16, 16, 24, kGold, 7},
+      {"gfx\\interface\\eyr\\scrollbar_dark_pilupp.bmp",
+       "gfx\\interface\\eyr\\scrollbar_dark_pilner.bmp",
+       "gfx\\interface\\eyr\\scrollbar_dark_knapp.bmp", 16, 16, 24, kStone, 5}};
+  for (const Style& s : styles) {
+    Image8 up = ButtonStrip(s.w, s.h, Glyph::kUp, s.ramp, s.base);
+    Image8 down = ButtonStrip(s.w, s.h, Glyph::kDown, s.ramp, s.base);
+    Image8 knob = ButtonStrip(s.w, s.knobH, Glyph::kKnob, s.ramp, s.base);
+    out.Bmp8(s.up, up, pal);
+    out.Bmp8(s.down, down, pal);
+    out.Bmp8(s.knob, knob, pal);
+    Image8 preview(s.w * 4 * 3 + 8, s.knobH);
+    Paste(preview, up, 0, 0);
+    Paste(preview, down, s.w * 4 + 4, 0);
+    Paste(preview, knob, s.w * 8 + 8, 0);
+    std::string name = s.knob;
+    Sheet8(out, name.substr(name.find("interface\\") + 10), preview, pal, 2);
+  }
+}
+
+void Dropdown(Output& out) {
+  const Palette pal = MasterPalette();
+  for (int open = 0; open <= 1; ++open) {
+    int w = 160, h = open ? 128 : 30;
+    Image8 bg(w, h);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        int d = std::min({x, y, w - 1 - x, h - 1 - y});
+        std::uint8_t v = d == 0   ? Grey(0)
+                         : d == 1 ? Shade(kGold, 10)
+                         : d == 2 ? Grey(1)
+                                  : Shade(kWood, 3 + ((x + y) % 7 == 0));
+        bg.Set(x, y, v);
+      }
+    }
+    if (open) {
+      for (int x = 6; x < w - 6; ++x) bg.Set(x, 29, Shade(kGold, 8));
+    }
+    out.Bmp8(std::string("gfx\\interface\\frontend\\bg_dropdown_") + (open ? "2" : "1") + ".bmp",
+             bg, pal);
+    Image8 btn = ButtonStrip(20, 20, open ? Glyph::kUp : Glyph::kDown, kWood, 8);
+    out.Bmp8(std::string("gfx\\interface\\frontend\\btn_dropdown_") + (open ? "2" : "1") + ".bmp",
+             btn, pal);
+    if (!open) Sheet8(out, "bg_dropdown_1", bg, pal, 1);
+    Sheet8(out, std::string("btn_dropdown_") + (open ? "2" : "1"), btn, pal, 2);
+  }
+}
+
+void RadioButton(Output& out) {
+  Image8 img = ButtonStrip(16, 16, Glyph::kRadio, kWood, 8);
+  out.Bmp8("gfx\\settings\\btn_radio.bmp", img, MasterPalette());
+  Sheet8(out, "btn_radio", img, MasterPalette(), 3);
+}
+
+// The plaque around the start-up loading bar: 480 x 58, placed at (160, 509); the bar shows
+// through the green window at (38, 17)-(442, 46).
+void LoadingBar(Output& out) {
+  ImageRgb img(480, 58, kKeyGreen);
+  std::vector<Vec2> plaque = {{8, 4}, {472, 4}, {479, 29}, {472, 54}, {8, 54}, {0, 29}};
+  FillPolygonRgb(img, plaque, Solid({24, 16, 10}));
+  std::vector<Vec2> inner = {{10, 6}, {470, 6}, {477, 29}, {470, 52}, {10, 52}, {2, 29}};
+  FillPolygonRgb(img, inner, Solid({214, 168, 70}));
+  std::vector<Vec2> wood = {{12, 8}, {468, 8}, {474, 29}, {468, 50}, {12, 50}, {5, 29}};
+  FillPolygonRgb(img, wood, [](double x, double y) {
+    double n = Fractal(x / 40.0, y / 3.0, 3, 5u);
+    return Mix(Rgb{70, 42, 22}, Rgb{124, 80, 44}, n);
+  });
+  for (int s = -1; s <= 1; s += 2) {
+    double cx = 240 + s * 220;
+    FillEllipseRgb(img, cx, 29, 5, 5, Solid({24, 16, 10}));
+    FillEllipseRgb(img, cx, 29, 4, 4, Solid({230, 190, 80}));
+    FillEllipseRgb(img, cx - 1, 28, 1.6, 1.6, Solid({255, 240, 180}));
+  }
+  FillRectRgb(img, 36, 15, 444, 48, Solid({24, 16, 10}));
+  FillRectRgb(img, 37, 16, 443, 47, Solid({214, 168, 70}));
+  for (int y = 17; y < 46; ++y) {
+    for (int x = 38; x < 442; ++x) img.Set(x, y, kKeyGreen);
+  }
+  HardenKey(img);
+  out.Bmp24("gfx\\loadingbar.bmp", img);
+  Sheet24(out, "loadingbar", img);
+}
+
+// The text window's default picture: a coast with a ship under way.
+void InfoPicture(Output& out) {
+  const int w = 160, h = 96;
+  ImageRgb img(w, h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      double t = static_cast<double>(y) / h;
+      Rgb c = y < 52 ? Mix(Rgb{112, 150, 196}, Rgb{236, 210, 168}, t / 0.55)
+                     : Mix(Rgb{46, 90, 124}, Rgb{22, 50, 76}, (t - 0.55) / 0.45);
+      if (y >= 52) c = Scale(c, 0.9 + 0.2 * Fractal(x / 6.0, y / 2.0, 2, 9u));
+      img.Set(x, y, c);
+    }
+  }
+  std::vector<Vec2> hills = {{0, 54},  {0, 40},  {20, 34}, {42, 38},
+                             {60, 30}, {78, 40}, {96, 44}, {96, 54}};
+  FillPolygonRgb(img, hills, Solid({62, 88, 60}));
+  std::vector<Vec2> far = {{90, 54}, {104, 44}, {130, 40}, {160, 46}, {160, 54}};
+  FillPolygonRgb(img, far, Solid({96, 118, 110}));
+  // Ship.
+  FillPolygonRgb(img, {{70, 62}, {118, 62}, {126, 56}, {122, 68}, {74, 70}, {62, 58}},
+                 Solid({92, 58, 30}));
+  FillCapsuleRgb(img, {95, 62}, {95, 30}, 1.0, Solid({70, 44, 24}));
+  FillPolygonRgb(img, {{80, 34}, {110, 34}, {112, 56}, {78, 56}}, [](double x, double) {
+    return static_cast<int>(x / 5) % 2 ? Rgb{196, 40, 36} : Rgb{236, 226, 200};
+  });
+  for (int k = 0; k < 6; ++k)
+    FillEllipseRgb(img, 76 + k * 8, 64, 2.4, 2.4,
+                   Solid(k % 2 ? Rgb{220, 180, 50} : Rgb{40, 70, 160}));
+  // Frame.
+  for (int i = 0; i < 2; ++i) {
+    Rgb c = i == 0 ? Rgb{24, 16, 10} : Rgb{214, 168, 70};
+    for (int x = i; x < w - i; ++x) {
+      img.Set(x, i, c);
+      img.Set(x, h - 1 - i, c);
+    }
+    for (int y = i; y < h - i; ++y) {
+      img.Set(i, y, c);
+      img.Set(w - 1 - i, y, c);
+    }
+  }
+  out.Bmp24("gfx\\interface\\infopics\\infopic_1.bmp", img);
+  Sheet24(out, "infopic_1", img);
+}
+
+}  // namespace
+
+void WriteInterface(Output& out) {
+  out.Bmp8("gfx\\dummy.bmp", Image8(16, 16), MasterPalette());
+  StatusBar(out);
+  Lamps(out);
+  CargoMarker(out);
+  PathArrows(out);
+  SmallIcons(out);
+  Illustrations(out);
+  Cursors(out);
+  WindowTiles(out);
+  ButtonSkins(out);
+  ScrollBars(out);
+  Dropdown(out);
+  RadioButton(out);
+  LoadingBar(out);
+  InfoPicture(out);
+}
+
+}  // namespace gen
