@@ -8,6 +8,7 @@
 #include "core/game_settings.h"
 #include "core/input.h"
 #include "core/keywords.h"
+#include "world/map_tables.h"
 #include "world/tags.h"
 #include "core/text_database.h"
 #include "media/cd_player.h"
@@ -106,6 +107,7 @@ int WinMain(void*, void*, const char*, int) {
   g_GameSettings->Load();
   g_MusicOptionOn = [] { return !g_GameSettings || g_GameSettings->record.musicLevel != 0; };
   // 14. Terrain types, blend tables, data-file keywords.
+  LoadTerrainTypes();
   BuildBlendTables();
   RegisterKeywords();
   RegisterCountryTags();
@@ -142,6 +144,7 @@ int WinMain(void*, void*, const char*, int) {
   // 31. Game clock.
   if (!StartGameClock(15)) CriticalError("Fatal error: Could not initialize timer! ");
   // 32. Loading bar: INIT_GAMEMAP_SPRITES; the map.
+  if (!InitMap()) CriticalError("Map init failed");
   // 33. Loading bar: INIT_GLOBALS; Globals.
   // 34. Front-end screen 0.
   // 35. The loading bar goes; the main loop.
@@ -184,6 +187,7 @@ void Shutdown() {
   delete g_Sound;
   g_Sound = nullptr;
   // 5. Map data and map view.
+  ShutdownMap();
   // 6. Desktop, window tiles, front-end shadows, window spans.
   // 7. Draw list.
   delete g_DrawList;
