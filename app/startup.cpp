@@ -8,6 +8,7 @@
 #include "core/game_settings.h"
 #include "core/input.h"
 #include "core/keywords.h"
+#include "widgets/text_button.h"
 #include "world/map_tables.h"
 #include "world/tags.h"
 #include "core/text_database.h"
@@ -132,6 +133,7 @@ int WinMain(void*, void*, const char*, int) {
   g_StatusPalette = GetPalette("statusbar.act");
   GetPalette("blob.bmp");
   GetPalette("cred_backgroundpic_palette.bmp");
+  LoadButtonSkins();
   InitStatusColors();
   // 25. Map view.
   // 26. Window tiles.
@@ -183,6 +185,7 @@ void Shutdown() {
   g_CdPlayer = nullptr;
   delete g_MusicMood;
   g_MusicMood = nullptr;
+  FreeButtonSkins();
   // 4. Sound, console.
   delete g_Sound;
   g_Sound = nullptr;

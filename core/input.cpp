@@ -105,7 +105,7 @@ bool CInput::HandleWindowMessage(std::uint32_t message, WPARAM wParam, LPARAM lP
       OnKeyUp(static_cast<int>(wParam & 0xFF), lParam);
       return true;
     case WM_CHAR:
-      if (!ctrlDown_) PostKey(static_cast<int>(wParam & 0xFF), lParam);
+      if (!ctrlDown_) PostTypedKey(static_cast<int>(wParam & 0xFF), lParam);
       return true;
     case WM_LBUTTONDOWN:
       leftButtonDown_ = true;
@@ -159,6 +159,14 @@ void CInput::PostInput(int type, int code, std::int32_t parameter, int x, int y)
   event->Set(CKVEvent_MOUSEMOVE::kExtra, parameter);
   event->Set(CKVEvent_MOUSEMOVE::kX, x);
   event->Set(CKVEvent_MOUSEMOVE::kY, y);
+  g_Scheduler.Defer(event);
+}
+
+void CInput::PostTypedKey(int code, LPARAM parameter) {
+  if (code == VK_CONTROL) return;
+  auto* event = new CKVEvent_TypedKey(_CKVEVT_KEYUP_, g_SystemId);
+  event->Set(CKVEvent_MOUSEMOVE::kKey, code);
+  event->Set(CKVEvent_MOUSEMOVE::kExtra, static_cast<std::int32_t>(parameter));
   g_Scheduler.Defer(event);
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/event_payloads.h"
 #include "platform/winapi.h"
 
 class CKVEvent;
@@ -34,6 +35,13 @@ inline constexpr int kShiftF12 = 267;
 inline constexpr int kCtrlNumpadPlus = 43;
 inline constexpr int kCtrlNumpadMinus = 45;
 }  // namespace keycode
+
+// A key event made from typed text (WM_CHAR): the payload of every key event; the class
+// tells a typed character from a key code of the same value. The edit box inserts only these.
+class CKVEvent_TypedKey : public CKVEvent_MOUSEMOVE {
+ public:
+  CKVEvent_TypedKey(int type, const CObjectId& receiver) : CKVEvent_MOUSEMOVE(type, receiver) {}
+};
 
 // The back buffer's place on the screen and its size, from the graphics system.
 struct InputScreenArea {
@@ -87,6 +95,8 @@ class CInput {
   int KeyCode(int virtualKey) const;
   // An input event to the system id, deferred.
   void PostInput(int type, int code, std::int32_t parameter, int x, int y);
+  // A typed character (WM_CHAR) as a key event of its own class.
+  void PostTypedKey(int code, LPARAM parameter);
   static InputScreenArea ScreenArea();
 
   bool shiftDown_ = false;
