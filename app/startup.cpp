@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "app/spine.h"
+#include "ai/ai_country.h"
 #include "core/draw_list.h"
 #include "core/error.h"
 #include "core/game_clock.h"
@@ -112,6 +113,7 @@ int WinMain(void*, void*, const char*, int) {
   BuildBlendTables();
   RegisterKeywords();
   RegisterCountryTags();
+  RegisterComputerPlayers();
   // 15. Text database, column 0.
   if (!g_TextDatabase.Load(0)) CriticalError("TextDB Error");
   // 16. Menu music.

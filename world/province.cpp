@@ -328,6 +328,9 @@ void CProvince::SetOwner(CCountry* country) {
 
 void CProvince::RequestControlChange(CCountry* country) {
   if (!country || terrain > 4 || !owner || owner == country) return;
+  // Only an enemy's province changes hands: a won battle never takes an ally's or a
+  // neutral's.
+  if (!CountryIsAtWarWith(owner, CountryIdOf(country))) return;
   auto* event = new CKVEvent_PROVCHANGECONTROL(_CKVEVT_PROVCHANGECONTROL_,
                                                CObjectId(kIdKindCountry, CountryIdOf(country)));
   event->SetDate(Today());
@@ -347,8 +350,12 @@ void CProvince::Revolt() {
     LogLine("province %d: no rebels to take the province", number_);
     return;
   }
+  // Losing its last province may have annexed and deleted the previous owner: find it
+  // again by id.
+  const int previousId = CountryIdOf(previous);
   SetOwner(rebels);
-  if (previous && hooks.checkCountryCombats) hooks.checkCountryCombats(previous);
+  CCountry* still = previous ? CountryById(previousId) : nullptr;
+  if (still && hooks.checkCountryCombats) hooks.checkCountryCombats(still);
 }
 
 // Combats
