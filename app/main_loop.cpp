@@ -1,16 +1,14 @@
 // The main loop.
 #include "app/spine.h"
 #include "core/message_pump.h"
+#include "frontend/front_end_manager.h"
 #include "media/image.h"
 #include "platform/timer.h"
 #include "platform/window.h"
 
 namespace {
 
-bool FrontEndActive() {
-  // Until the front end exists, the program stays on its (empty) front-end frame.
-  return true;
-}
+bool FrontEndActive() { return IsFrontEndActive(); }
 
 // Builds the waiting screen and the game session before the first game frame.
 void BeginGame() {

@@ -9,9 +9,16 @@
 #include "core/game_settings.h"
 #include "core/input.h"
 #include "core/keywords.h"
+#include "frontend/front_end_manager.h"
+#include "widgets/desktop.h"
+#include "widgets/framed_window.h"
+#include "widgets/loading_bar.h"
 #include "widgets/text_button.h"
+#include "widgets/window_spans.h"
 #include "world/map_tables.h"
+#include "world/save_game.h"
 #include "world/tags.h"
+#include "world/unit_io.h"
 #include "core/text_database.h"
 #include "media/cd_player.h"
 #include "media/draw.h"
@@ -42,6 +49,13 @@ namespace {
 constexpr int kScreenWidth = 800;
 constexpr int kScreenHeight = 600;
 constexpr const char* kTitle = "Vrek Olme III";
+
+// One step of the loading bar: its percent and the caption of the text key, shown at once.
+void ShowLoadingStep(CLoadingBar& bar, int percent, const char* captionKey) {
+  bar.percent = percent;
+  bar.SetCaption(GetText(captionKey));
+  bar.Draw(0);
+}
 
 void PlayIntroMovie() {
   // The outside movie player is not part of the game; without it start-up goes on at once.
@@ -91,6 +105,7 @@ int WinMain(void*, void*, const char*, int) {
     CGraphics::Present();
   }
   // 10. The loading bar; the splash image is released.
+  auto* loadingBar = new CLoadingBar;
   delete g_LoadingImage;
   g_LoadingImage = nullptr;
   // 11. Sound, then input.
@@ -114,6 +129,8 @@ int WinMain(void*, void*, const char*, int) {
   RegisterKeywords();
   RegisterCountryTags();
   RegisterComputerPlayers();
+  RegisterSaveGameReaders();
+  RegisterUnitSaveIO();
   // 15. Text database, column 0.
   if (!g_TextDatabase.Load(0)) CriticalError("TextDB Error");
   // 16. Menu music.
@@ -126,10 +143,13 @@ int WinMain(void*, void*, const char*, int) {
   LoadStartupFonts();
   // 19. Game listener.
   // 20. Loading bar: INIT_SOUND.
+  loadingBar->Prepare();
+  ShowLoadingStep(*loadingBar, 20, "INIT_SOUND");
   // 21. The 101 sound effects.
   LoadSoundTable();
   // 22. Network facade and session provider.
   // 23. Loading bar: INIT_INTERFACE.
+  ShowLoadingStep(*loadingBar, 44, "INIT_INTERFACE");
   // 24. Palettes, text-button skins, status colours, control types, window spans.
   GetPalette("arrows.act");
   g_StatusPalette = GetPalette("statusbar.act");
@@ -137,21 +157,32 @@ int WinMain(void*, void*, const char*, int) {
   GetPalette("cred_backgroundpic_palette.bmp");
   LoadButtonSkins();
   InitStatusColors();
+  AllocWindowSpans();
   // 25. Map view.
   // 26. Window tiles.
+  g_WindowTiles16 = new CWindowTiles;
+  g_WindowTiles16->Load(16);
+  g_WindowTiles8 = new CWindowTiles;
+  g_WindowTiles8->Load(8);
   // 27. Draw list.
   g_DrawList = new CDrawList;
   // 28. Desktop.
+  g_Desktop = new CDesktop;
   // 29. Cursor.
   CGraphics::SelectCursor(CGraphics::AddCursor("gfx\\interface\\cursor_select.bmp"));
   // 30. Timed-message list.
   // 31. Game clock.
   if (!StartGameClock(15)) CriticalError("Fatal error: Could not initialize timer! ");
   // 32. Loading bar: INIT_GAMEMAP_SPRITES; the map.
+  ShowLoadingStep(*loadingBar, 66, "INIT_GAMEMAP_SPRITES");
   if (!InitMap()) CriticalError("Map init failed");
   // 33. Loading bar: INIT_GLOBALS; Globals.
+  ShowLoadingStep(*loadingBar, 95, "INIT_GLOBALS");
   // 34. Front-end screen 0.
+  if (g_FrontEnd == nullptr) g_FrontEnd = new CFrontEndManager;
+  g_FrontEnd->ShowScreen(0);
   // 35. The loading bar goes; the main loop.
+  delete loadingBar;
   bool gameFramesBegun = false;
   while (MainLoopPass(gameFramesBegun)) {
   }
@@ -194,6 +225,14 @@ void Shutdown() {
   // 5. Map data and map view.
   ShutdownMap();
   // 6. Desktop, window tiles, front-end shadows, window spans.
+  delete g_Desktop;
+  g_Desktop = nullptr;
+  for (CWindowTiles** tiles : {&g_WindowTiles16, &g_WindowTiles8}) {
+    if (*tiles != nullptr) (*tiles)->Free();
+    delete *tiles;
+    *tiles = nullptr;
+  }
+  FreeWindowSpans();
   // 7. Draw list.
   delete g_DrawList;
   g_DrawList = nullptr;
