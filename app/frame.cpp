@@ -1,6 +1,7 @@
 // The two frame routines.
 #include "app/spine.h"
 #include "core/draw_list.h"
+#include "frontend/front_end_manager.h"
 #include "core/event.h"
 #include "core/event_payloads.h"
 #include "core/event_types.h"
@@ -68,6 +69,7 @@ void FrontEndFrame() {
   if (g_GameClock) g_GameClock->Step();
   g_Scheduler.DispatchDue();
   // 4. Front-end screen, draw list, present.
+  if (g_FrontEnd) g_FrontEnd->Draw(0);
   if (g_DrawList) g_DrawList->DrawAll();
   CGraphics::Present();
   // 5. Ping and lag on the set-up screens.

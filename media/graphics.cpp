@@ -220,7 +220,7 @@ bool CGraphics::SaveScreenshot() {
   std::uint8_t* h = image.data();
   h[0] = 'B';
   h[1] = 'M';
-  Put32(h + 2, 1440110);  // the size this format has always named, not the true 1440054
+  Put32(h + 2, static_cast<std::uint32_t>(image.size()));  // the true file size
   Put32(h + 10, 54);
   Put32(h + 14, 40);
   Put32(h + 18, kScreenWidth);

@@ -320,7 +320,7 @@ TEST_F(Screenshot, KnownBackBufferGivesTheExactFile) {
     Bytes header(54, 0);
     header[0] = 'B';
     header[1] = 'M';
-    graphics_test::Put32(header, 2, 1440110);
+    graphics_test::Put32(header, 2, 1440054);  // the true size, so every reader opens it
     graphics_test::Put32(header, 10, 54);
     graphics_test::Put32(header, 14, 40);
     graphics_test::Put32(header, 18, 800);

@@ -1,0 +1,66 @@
+// Shared set-up of the window tests: the widget test screen plus both window tile sets,
+// the span table, a fresh cascade and pause count, an empty scheduler and no services of
+// the layers above.
+#pragma once
+#include <vector>
+
+#include "core/event.h"
+#include "core/receivers.h"
+#include "core/scheduler.h"
+#include "tests/widgets/widgets_test_support.h"
+#include "widgets/framed_window.h"
+#include "widgets/widget_services.h"
+#include "widgets/window_spans.h"
+
+namespace widgets_test {
+
+class WindowTest : public WidgetTest {
+ protected:
+  void SetUp() override {
+    WidgetTest::SetUp();
+    g_WindowTiles16 = new CWindowTiles;
+    g_WindowTiles16->Load(16);
+    g_WindowTiles8 = new CWindowTiles;
+    g_WindowTiles8->Load(8);
+    AllocWindowSpans();
+    ResetWindowSpans();
+    g_WindowCascade = CWindowCascade{};
+    g_OpenMessageBoxes = 0;
+    g_Scheduler.Clear();
+    widget_services::ResetHooks();
+    receivers::ResetHooks();
+  }
+
+  void TearDown() override {
+    g_Scheduler.Clear();
+    widget_services::ResetHooks();
+    receivers::ResetHooks();
+    FreeWindowSpans();
+    delete g_WindowTiles16;
+    g_WindowTiles16 = nullptr;
+    delete g_WindowTiles8;
+    g_WindowTiles8 = nullptr;
+    WidgetTest::TearDown();
+  }
+
+  // The types of the events waiting in the immediate queue, front to back.
+  static std::vector<int> QueuedTypes() {
+    std::vector<int> types;
+    g_Scheduler.ForEach([&](CKVEvent* event) { types.push_back(event->GetType()); });
+    return types;
+  }
+
+  static std::uint16_t Colour(int r, int g, int b) { return CGraphics::MakeColour(r, g, b); }
+  static std::uint16_t Key() {
+    return Colour(CFramedWindow::kKeyLevel, CFramedWindow::kKeyLevel, CFramedWindow::kKeyLevel);
+  }
+  // What a key pixel over the background colour becomes.
+  static std::uint16_t Darkened(std::uint16_t background) {
+    return static_cast<std::uint16_t>((background >> 2) & Colour(CFramedWindow::kMaskLevel,
+                                                                 CFramedWindow::kMaskLevel,
+                                                                 CFramedWindow::kMaskLevel));
+  }
+  static std::uint16_t Screen(int x, int y) { return Pixel(*g_BackBuffer, x, y); }
+};
+
+}  // namespace widgets_test
