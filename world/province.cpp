@@ -1,5 +1,6 @@
 #include "world/province.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -26,6 +27,8 @@ namespace {
 
 std::unique_ptr<CProvince[]> g_ProvinceStorage;
 
+// Coordinates read from a definition are kept within this distance of the origin.
+constexpr int kPointLimit = 1 << 20;
 // Building kinds in the order in which the animation ticks and the mouse reach them, and in
 // which the built ones are drawn (later ones lie on top).
 constexpr int kTickOrder[kBuildingKindCount] = {7, 5, 6, 2, 4, 1, 3, 0};
@@ -794,6 +797,9 @@ int CProvince::ReadDefinition(CParseContext& context) {
       continue;
     }
     if (ReadPoint(context, point.x, point.y) == -1) return -1;
+    // Far outside any world position; keeps the offsets below from overflowing.
+    point.x = std::clamp(point.x, -kPointLimit, kPointLimit);
+    point.y = std::clamp(point.y, -kPointLimit, kPointLimit);
     if (anchor >= 0) target = &anchors[anchor];
     switch (key) {
       case kKeywordOrigin: {
