@@ -19,6 +19,7 @@
 #include "world/save_game.h"
 #include "world/tags.h"
 #include "world/unit_io.h"
+#include "world/unit_services.h"
 #include "core/text_database.h"
 #include "media/cd_player.h"
 #include "media/draw.h"
@@ -176,6 +177,7 @@ int WinMain(void*, void*, const char*, int) {
   // 32. Loading bar: INIT_GAMEMAP_SPRITES; the map.
   ShowLoadingStep(*loadingBar, 66, "INIT_GAMEMAP_SPRITES");
   if (!InitMap()) CriticalError("Map init failed");
+  RegisterUnitHooks();
   // 33. Loading bar: INIT_GLOBALS; Globals.
   ShowLoadingStep(*loadingBar, 95, "INIT_GLOBALS");
   // 34. Front-end screen 0.

@@ -407,59 +407,7 @@ int CCountry::OnGameStarted(CKVEvent* event) {
   return 0;
 }
 
-int CCountry::OnTimerMonth(CKVEvent* event) {
-  PassEventOn(event);
-  return 0;
-}
-
-int CCountry::OnTimerYear(CKVEvent* event) {
-  PassEventOn(event);
-  return 0;
-}
-
-int CCountry::OnTickLoop(CKVEvent*) { return 0; }
-int CCountry::OnUnitLosses(CKVEvent*) { return 0; }
-int CCountry::OnUnitSizeLosses(CKVEvent*) { return 0; }
-int CCountry::OnUnitDelete(CKVEvent*) { return 0; }
-
-int CCountry::OnGainMoney(CKVEvent*) { return 3; }
-int CCountry::OnLoseMoney(CKVEvent*) { return 3; }
-int CCountry::OnExecOfferPeace(CKVEvent*) { return 3; }
-int CCountry::OnExecAcceptPeace(CKVEvent*) { return 3; }
-int CCountry::OnExecDeclinePeace(CKVEvent*) { return 3; }
-int CCountry::OnExecJoinAlliance(CKVEvent*) { return 3; }
-int CCountry::OnExecLeaveAlliance(CKVEvent*) { return 3; }
-int CCountry::OnExecInviteAlliance(CKVEvent*) { return 3; }
-int CCountry::OnExecDeclineAllianceOffer(CKVEvent*) { return 3; }
-int CCountry::OnExecSetupWar(CKVEvent*) { return 3; }
-int CCountry::OnWeDeclareWar(CKVEvent*) { return 3; }
-int CCountry::OnTheyDeclareWar(CKVEvent*) { return 3; }
-int CCountry::OnProvinceChangeControl(CKVEvent*) { return 3; }
-int CCountry::OnBattleWon(CKVEvent*) { return 3; }
-int CCountry::OnSiegeWon(CKVEvent*) { return 3; }
-int CCountry::OnBattleLost(CKVEvent*) { return 3; }
-int CCountry::OnSiegeLost(CKVEvent*) { return 3; }
-int CCountry::OnDisbandUnit(CKVEvent*) { return 3; }
-int CCountry::OnExecBoostInvestment(CKVEvent*) { return 3; }
-int CCountry::OnRenameObject(CKVEvent*) { return 3; }
-int CCountry::OnMarriageProposal(CKVEvent*) { return 3; }
-int CCountry::OnMarriageAccepted(CKVEvent*) { return 3; }
-int CCountry::OnMarriageRejected(CKVEvent*) { return 3; }
-int CCountry::OnMarriageBroken(CKVEvent*) { return 3; }
-int CCountry::OnTransferAllArmies(CKVEvent*) { return 3; }
-int CCountry::OnCreateArmy(CKVEvent*) { return 3; }
-int CCountry::OnBuildArmy(CKVEvent*) { return 3; }
-int CCountry::OnCreateArmyOnFleet(CKVEvent*) { return 3; }
-int CCountry::OnCreateFleet(CKVEvent*) { return 3; }
-int CCountry::OnBuildFleet(CKVEvent*) { return 3; }
-int CCountry::OnTransferTroops(CKVEvent*) { return 3; }
-int CCountry::OnCreateCountry(CKVEvent*) { return 3; }
-int CCountry::OnSetSendDate(CKVEvent*) { return 3; }
-int CCountry::OnSendGift(CKVEvent*) { return 3; }
-int CCountry::OnCancelConstruction(CKVEvent*) { return 3; }
-int CCountry::OnExecStartImprovement(CKVEvent*) { return 3; }
-int CCountry::OnFinishImprovement(CKVEvent*) { return 3; }
-int CCountry::OnExecRelation(CKVEvent*) { return 3; }
+// OnProvinceChangeControl, OnBattleWon/Lost and OnSiegeWon/Lost: country_results.cpp.
 
 // Areas, treasury, victory points
 

@@ -23,6 +23,8 @@ class CKVEvent;
 class CProvince;
 class CRelationTable;
 class CTechnology;
+class CLandUnit;
+class CNavalUnit;
 class CUnit;
 class Ledger;
 
@@ -157,6 +159,69 @@ class CCountry : public CNamedObject, public CIdHolder, public IVictoryPointAcco
   virtual int OnFinishImprovement(CKVEvent* event);
   virtual int OnExecRelation(CKVEvent* event);
 
+  // Queries (world/country_events.cpp). Ids outside 0..65 answer false.
+  bool IsAlliedWith(int countryId) const;
+  bool IsAtWarWithId(int countryId) const;
+  bool HasMarriageWith(int countryId) const;
+  bool CanInviteToAlliance(int countryId) const;
+  bool CanAllyWith(int countryId) const;
+  bool CanDeclareWar(int countryId) const;
+  bool CanProposeMarriage(int countryId) const;
+  // Action 4 (a gift) also needs 10 silver in the treasury.
+  bool CanActOn(int action, int countryId) const;
+  // The first owned province; province 1 when none is owned.
+  CProvince* GetCapitalProvince() const;
+  float GetYearlyIncome() const { return lastMonthIncome * 12.0f; }
+  // By the priest rating: 30, 24, 20, 18 or 16.
+  int GetImprovementCost(int province, int building) const;
+  // 0 when the improvement may start, else a reason code (15 not ours, 17 one under way,
+  // 18 too dear, 19 at the top level, 7, 8, 12, 14 a building below is too low).
+  int CheckBuildInProvince(int province, int building) const;
+  bool IsImprovementReady(int province, int building) const;
+  static int GetMaxPercent() { return 100; }
+  float GetTaxIncomeTotal() const;
+  void BookYearlyIncome();
+  // The amount both ways between this country and the other (when both exist).
+  void ChangeRelation(int countryId, float amount);
+  // On the host, once a month: the revolt roll over the estate ratings below 1.
+  void RollRevolt();
+  void StartRevolt(int province);
+  // The combat manager checks the country again; the units' foreign flags follow.
+  void RecheckCombats();
+
+  // Requests (world/country_requests.cpp): built here, decided by the host's services.
+  int RequestSetupWar(int other);
+  int RequestOfferPeace(int other);
+  int RequestAcceptPeace(int other);
+  int RequestDeclinePeace(int other);
+  int RequestInviteAlliance(int other);
+  int RequestJoinAlliance(int other);
+  int RequestDeclineAllianceOffer(int other);
+  int RequestLeaveAlliance(int other);
+  int RequestProposeMarriage(int other);
+  int RequestAcceptMarriage(int other);
+  int RequestRejectMarriage(int other);
+  int RequestBreakMarriage(int other);
+  // Kind 4 a gift (10 silver), kind 5 an insult.
+  int RequestRelationChange(int kind, int other);
+  void RequestSplitArmy(const CObjectId& unitId);
+  void RequestDisbandUnit(const CObjectId& unitId);
+  // One merge request per unit after the first, each naming the first.
+  void RequestMerge(const CList<CObjectId>& unitIds);
+  void RequestBuildArmy(const CObjectId& armyId, int province, const int troops[kTroopTypeCount],
+                        const CObjectId& agentId);
+  void RequestBuildFleet(const CObjectId& fleetId, int province, const int ships[kShipTypeCount],
+                         const CObjectId& agentId);
+  void RequestCreateArmy(const CObjectId& armyId, int province, const int troops[kTroopTypeCount]);
+  void RequestCreateFleet(const CObjectId& fleetId, int province, const int ships[kShipTypeCount]);
+  void RequestStartImprovement(int province, int building);
+  void RequestBoostInvestment(int province, int building, bool boost);
+  void RequestCancelConstruction(const CObjectId& constructionId);
+  void RequestGodMode(bool on);
+  // _CKVEVT_SET_SEND_DATE_ toward the other country (today plus a month), then the event;
+  // both dispatched at once. Takes the event.
+  virtual void PostSetSendDate(CKVEvent* event, int other);
+
   // The unit's path was shown when it left the country.
   virtual void OnUnitRemoved(CUnit*) {}
   // The country's units, relations or figures changed.
@@ -191,6 +256,25 @@ class CCountry : public CNamedObject, public CIdHolder, public IVictoryPointAcco
   // Training days by the first type present and the province's building levels.
   int GetArmyBuildDays(const int troops[kTroopTypeCount], int province) const;
   int GetFleetBuildDays(const int ships[kShipTypeCount], int province) const;
+
+  // Armies and fleets (world/country_units.cpp). A raised unit is in training until its
+  // _CKVEVT_UNIT_FINISH_: at once when immediate (nothing paid, no marker), else on the
+  // completion date (the host schedules it), with its price paid and its training marker
+  // in the province. A fleet raised in a harbour province lies in the sea the harbour opens
+  // onto.
+  CLandUnit* RaiseArmy(int province, const CObjectId& unitId, const CDate& start,
+                       const int troops[kTroopTypeCount], bool immediate, const CObjectId& markerId,
+                       const CObjectId& agentId);
+  CNavalUnit* RaiseFleet(int province, const CObjectId& unitId, const CDate& start,
+                         const int ships[kShipTypeCount], bool immediate, const CObjectId& markerId,
+                         const CObjectId& agentId);
+  // A construction of the kind at (x, y) in the province, with the layer flags (value) and
+  // the marker id, expiring on the date on this machine.
+  void AddTrainingMarker(int kind, int province, const CDate& date, int value, int x, int y,
+                         const CObjectId& markerId);
+  // Takes the unit (and a fleet's cargo first) out of the country, shows it vanishing and
+  // posts its _CKVEVT_KILL_. Nothing for an id that names no unit; answers 0.
+  int RemoveUnit(const CObjectId& unitId);
 
   // The troop counts of the armies of units.
   void SumArmyTroops(int troops[kTroopTypeCount]) const;

@@ -370,6 +370,10 @@ TEST_F(ProvinceWorldTest, ControlChangeIsAskedOnlyForForeignLandProvinces) {
   P(71).RequestControlChange(taker->AsCountry());  // sea: nothing
   EXPECT_TRUE(g_Scheduler.IsIdle());
 
+  P(70).RequestControlChange(taker->AsCountry());  // owner not at war with it: nothing
+  EXPECT_TRUE(g_Scheduler.IsIdle());
+
+  owner->atWarWith.insert(21);
   P(70).RequestControlChange(taker->AsCountry());
   std::vector<CKVEvent*> queued;
   g_Scheduler.ForEach([&](CKVEvent* e) { queued.push_back(e); });
