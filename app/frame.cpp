@@ -9,6 +9,7 @@
 #include "core/input.h"
 #include "core/scheduler.h"
 #include "media/graphics.h"
+#include "world/game_session.h"
 #include "platform/timer.h"
 
 namespace {
@@ -44,6 +45,7 @@ void GameFrame() {
   // 13. The tick-loop event to the system id.
   DispatchTickLoop();
   // 14. Pending save or load.
+  if (g_GameSession) g_GameSession->ProcessPendingSaveLoad();
   g_InFrame = false;
 }
 

@@ -5,6 +5,7 @@
 #include "media/image.h"
 #include "platform/timer.h"
 #include "platform/window.h"
+#include "world/game_session.h"
 
 namespace {
 
@@ -16,7 +17,18 @@ void BeginGame() {
   // 2. Darkened from (100, 100) to (700, 500).
   // 3. WAITING_FOR_PLAYERS centred at (400, 300).
   // 4. The game file name: start scenario path + ".kvg".
-  // 5. A new game session from the file and the shared seed; its result cleared.
+  // 5. A new game session from the file and the shared seed; its result cleared. A game that
+  // could not be prepared does not run: back to the front end.
+  std::string fileName = (g_FrontEnd ? g_FrontEnd->StartScenarioPath() : std::string()) + ".kvg";
+  if (fileName.size() > 199) fileName.resize(199);
+  delete g_GameSession;
+  g_GameSession = new CGameSession(fileName, g_FrontEnd ? g_FrontEnd->SharedSeed() : 0);
+  g_GameSession->result = 0;
+  if (!g_GameSession->Prepared()) {
+    delete g_GameSession;
+    g_GameSession = nullptr;
+    if (g_FrontEnd) g_FrontEnd->ShowScreen(0);
+  }
 }
 
 }  // namespace

@@ -15,6 +15,10 @@
 #include "widgets/loading_bar.h"
 #include "widgets/text_button.h"
 #include "widgets/window_spans.h"
+#include "world/game_listener.h"
+#include "world/game_session.h"
+#include "world/globals.h"
+#include "world/game_mode.h"
 #include "world/map_tables.h"
 #include "world/save_game.h"
 #include "world/tags.h"
@@ -80,6 +84,7 @@ int WinMain(void*, void*, const char*, int) {
   // 1. The intro movie.
   PlayIntroMovie();
   // 2. The version text.
+  FormatVersionText();
   // 3. The "Netlog Mutex".
   // 4. The message record.
   g_Msg = platform::Message{};
@@ -143,6 +148,8 @@ int WinMain(void*, void*, const char*, int) {
   // 18. The seven fonts.
   LoadStartupFonts();
   // 19. Game listener.
+  RegisterGameSession();
+  CreateGameListener();
   // 20. Loading bar: INIT_SOUND.
   loadingBar->Prepare();
   ShowLoadingStep(*loadingBar, 20, "INIT_SOUND");
@@ -180,8 +187,10 @@ int WinMain(void*, void*, const char*, int) {
   RegisterUnitHooks();
   // 33. Loading bar: INIT_GLOBALS; Globals.
   ShowLoadingStep(*loadingBar, 95, "INIT_GLOBALS");
+  g_Globals.Load();
   // 34. Front-end screen 0.
   if (g_FrontEnd == nullptr) g_FrontEnd = new CFrontEndManager;
+  game::SetModeHooks({nullptr, [] { return IsFrontEndActive(); }});
   g_FrontEnd->ShowScreen(0);
   // 35. The loading bar goes; the main loop.
   delete loadingBar;
@@ -216,6 +225,8 @@ void Shutdown() {
     g_GameSettings = nullptr;
   }
   // 3. Game session, CD player, music mood, timed messages, message log, text-button skins.
+  delete g_GameSession;
+  g_GameSession = nullptr;
   delete g_CdPlayer;
   g_CdPlayer = nullptr;
   delete g_MusicMood;
@@ -239,6 +250,8 @@ void Shutdown() {
   delete g_DrawList;
   g_DrawList = nullptr;
   // 8. Globals' contents.
+  g_Globals.Free();
+  DestroyGameListener();
   // 9. Graphics.
   CGraphics::Shutdown();
   delete g_Graphics;

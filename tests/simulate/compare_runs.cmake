@@ -1,0 +1,32 @@
+# Two runs with one seed print the same digests; the digest at a save equals the first
+# digest of the saved game loaded again.
+set(_scenario "scenarios\\nykoping")
+set(_save "scenarios\\save games\\simulate_check")
+foreach(_run a b)
+  execute_process(COMMAND ${SIMULATE} --scenario ${_scenario} --seed 11 --days 400 --quiet
+                  RESULT_VARIABLE _rc OUTPUT_VARIABLE _out_${_run} ERROR_QUIET)
+  if(NOT _rc EQUAL 0)
+    message(FATAL_ERROR "run ${_run} exited ${_rc}")
+  endif()
+endforeach()
+if(NOT _out_a STREQUAL _out_b)
+  message(FATAL_ERROR "two runs with one seed differ")
+endif()
+execute_process(COMMAND ${SIMULATE} --scenario ${_scenario} --seed 11 --days 137 --quiet
+                        --save ${_save}
+                RESULT_VARIABLE _rc OUTPUT_VARIABLE _saved ERROR_QUIET)
+if(NOT _rc EQUAL 0)
+  message(FATAL_ERROR "saving run exited ${_rc}")
+endif()
+execute_process(COMMAND ${SIMULATE} --scenario ${_save} --seed 11 --days 0 --quiet
+                RESULT_VARIABLE _rc OUTPUT_VARIABLE _loaded ERROR_QUIET)
+file(REMOVE "scenarios/save games/simulate_check.kvg")
+if(NOT _rc EQUAL 0)
+  message(FATAL_ERROR "loading run exited ${_rc}")
+endif()
+string(STRIP "${_saved}" _saved)
+string(REGEX REPLACE ".*\n" "" _last_saved "${_saved}")
+string(REGEX REPLACE "\n.*" "" _first_loaded "${_loaded}")
+if(NOT _last_saved STREQUAL _first_loaded)
+  message(FATAL_ERROR "digest after the save:\n${_last_saved}\nafter loading:\n${_first_loaded}")
+endif()

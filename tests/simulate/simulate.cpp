@@ -1,0 +1,256 @@
+#include "tests/simulate/simulate.h"
+
+#include <cinttypes>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include "core/event.h"
+#include "core/event_payloads.h"
+#include "core/event_types.h"
+#include "core/game_clock.h"
+#include "core/keywords.h"
+#include "core/parse_context.h"
+#include "core/scheduler.h"
+#include "platform/errorbox.h"
+#include "platform/paths.h"
+#include "world/combat.h"
+#include "world/country.h"
+#include "world/game_mode.h"
+#include "world/game_session.h"
+#include "world/globals.h"
+#include "world/map_tables.h"
+#include "world/province.h"
+#include "world/save_game.h"
+#include "world/scenario_info.h"
+#include "world/tags.h"
+#include "world/unit.h"
+#include "world/unit_io.h"
+#include "world/unit_services.h"
+
+namespace simulate {
+namespace {
+
+bool ParseInt(const char* text, long long low, long long high, long long& value) {
+  char* end = nullptr;
+  value = std::strtoll(text, &end, 10);
+  return end != text && *end == '\0' && value >= low && value <= high;
+}
+
+struct Hash {
+  std::uint64_t value = 14695981039346656037ull;
+  void Add(std::int64_t x) {
+    for (int i = 0; i < 8; ++i) {
+      value ^= static_cast<std::uint64_t>(x >> (8 * i)) & 0xFF;
+      value *= 1099511628211ull;
+    }
+  }
+  void AddFloat(float f) {
+    // The save's "%f" form, so a loaded game hashes as the one saved.
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", static_cast<double>(f));
+    for (const char* p = text; *p; ++p) Add(*p);
+  }
+};
+
+// The first selectable nation of the file's header; 0 when there is none.
+int FirstNation(const std::string& path) {
+  ReplaceScenarioInfo();
+  CParseContext context(path, "r");
+  if (!context.IsOpen()) return 0;
+  while (context.ReadStatement() == 1) {
+    if (context.key.kind == kKeywordHeader && context.value.Is(kTokenLeftCurly)) {
+      if (g_ScenarioInfo->Read(context) != 0) return 0;
+      return g_ScenarioInfo->nationOrder.empty() ? 0 : g_ScenarioInfo->nationOrder.front();
+    }
+    break;
+  }
+  return 0;
+}
+
+void SetUpWorld(bool quiet) {
+  platform::SetBoxRecorder([quiet](const std::string& caption, const std::string& text) {
+    if (!quiet) std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    return platform::BoxAnswer::Ignore;
+  });
+  RegisterKeywords();
+  RegisterCountryTags();
+  RegisterSaveGameReaders();
+  RegisterUnitSaveIO();
+  RegisterUnitHooks();
+  RegisterGameSession();
+  CreateProvinceRecords();
+  if (!g_GameClock) g_GameClock = new CGameClock(15);
+}
+
+// One day as the clock and the frame make it.
+void StepDay() {
+  auto* date = new CKVEvent_AI_TICK(_CKVEVT_TIMER_DATE_, g_TimerDateReceiverId);
+  date->Set(CKVEvent_AI_TICK::kValue, 1);
+  PostEvent(date);
+  PostEvent(new CKVEventPlain(_CKVEVT_TIMER_TICK_LOOP_, g_SystemId));
+  g_Scheduler.DispatchDue();
+}
+
+}  // namespace
+
+bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option == "--quiet") {
+      options.quiet = true;
+      continue;
+    }
+    if (i + 1 >= argc) {
+      error = "missing value for " + option;
+      return false;
+    }
+    const char* value = argv[++i];
+    long long number = 0;
+    if (option == "--data") {
+      options.data = value;
+    } else if (option == "--scenario") {
+      options.scenario = value;
+    } else if (option == "--save") {
+      options.save = value;
+    } else if (option == "--seed") {
+      if (!ParseInt(value, 0, 0xFFFFFFFFll, number)) {
+        error = "bad seed";
+        return false;
+      }
+      options.seed = static_cast<std::uint32_t>(number);
+    } else if (option == "--days") {
+      if (!ParseInt(value, 0, 100000000, number)) {
+        error = "bad day count";
+        return false;
+      }
+      options.days = static_cast<int>(number);
+    } else {
+      error = "unknown option " + option;
+      return false;
+    }
+  }
+  if (options.scenario.empty()) {
+    error = "no scenario";
+    return false;
+  }
+  return true;
+}
+
+std::string Digest() {
+  const CDate today = GetCurrentDate();
+  char text[128];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", today.year, today.month + 1, today.day + 1);
+  std::string line = text;
+  Hash hash;
+  for (int id = 0; id < kCountrySlotCount; ++id) {
+    const CCountry* country = g_Countries[id];
+    if (!country) continue;
+    std::snprintf(text, sizeof text, " %d:%f/%f/%d", id, static_cast<double>(country->treasury),
+                  static_cast<double>(country->vp), country->ownedprovinces.Count());
+    line += text;
+    hash.Add(id);
+    hash.AddFloat(country->treasury);
+    for (const CUnit* unit : country->units) {
+      hash.Add(unit->Id().type);
+      hash.Add(unit->Id().number);
+      hash.Add(unit->location);
+      for (float count : unit->Counts()) hash.AddFloat(count);
+    }
+  }
+  for (int i = 0; g_Provinces && i < kProvinceRecordCount; ++i) {
+    const CProvince& province = g_Provinces[i];
+    hash.Add(province.owner ? province.owner->GetCountryId() : -1);
+    for (int level : province.buildingLevels) hash.Add(level);
+    if (const CList<Combat*>* combats = province.Combats()) {
+      for (const Combat* combat : *combats) {
+        hash.Add(combat->Id().type);
+        hash.Add(combat->Id().number);
+      }
+    }
+  }
+  std::snprintf(text, sizeof text, " hash=%016" PRIx64, hash.value);
+  return line + text;
+}
+
+std::string CheckInvariants() {
+  if (!g_Provinces) return {};
+  std::set<const CUnit*> seen;
+  for (int i = 0; i < kProvinceRecordCount; ++i) {
+    const CProvince& province = g_Provinces[i];
+    for (int id = 0; id < kCountrySlotCount; ++id) {
+      const CCountry* country = g_Countries[id];
+      if (!country) continue;
+      int listed = 0;
+      for (int number : country->ownedprovinces) listed += number == i;
+      const bool owns = province.owner == country;
+      if (listed != (owns ? 1 : 0)) {
+        return "province " + std::to_string(i) + " and the list of country " + std::to_string(id) +
+               " disagree";
+      }
+    }
+    for (const CUnit* unit : province.units) {
+      if (!seen.insert(unit).second) {
+        return "a unit stands in two provinces (" + std::to_string(i) + ")";
+      }
+    }
+    if (const CList<Combat*>* combats = province.Combats()) {
+      for (const Combat* combat : *combats) {
+        if (combat->IsEnded()) return "an ended combat survives in " + std::to_string(i);
+      }
+    }
+  }
+  return {};
+}
+
+int Run(const Options& options, std::FILE* out) {
+  if (!options.data.empty()) {
+    std::error_code error;
+    std::filesystem::current_path(options.data, error);
+    if (error) {
+      std::fprintf(stderr, "simulate: no data folder %s\n", options.data.c_str());
+      return kNotPrepared;
+    }
+    platform::ForgetPathCache();
+  }
+  SetUpWorld(options.quiet);
+  const std::string path = options.scenario + ".kvg";
+  const int player = FirstNation(path);
+  ClearControlTypes();
+  if (player > 0) g_ControlTypes[player] = kControlLocalPlayer;
+  g_GameSession = new CGameSession(path, static_cast<int>(options.seed));
+  int code = kOk;
+  if (!g_GameSession->Prepared()) {
+    std::fprintf(stderr, "simulate: %s\n", g_GameSession->FailureReport().c_str());
+    code = kNotPrepared;
+  } else {
+    g_GameSession->waitingForStart = false;
+    g_Scheduler.DispatchDue();
+    if (out) std::fprintf(out, "%s\n", Digest().c_str());
+    int month = GetCurrentDate().month;
+    for (int day = 0; day < options.days && !g_GameSession->ended; ++day) {
+      StepDay();
+      if (std::string broken = CheckInvariants(); !broken.empty()) {
+        std::fprintf(stderr, "simulate: %s on day %d\n", broken.c_str(), day + 1);
+        code = kInvariantBroken;
+        break;
+      }
+      if (GetCurrentDate().month != month) {
+        month = GetCurrentDate().month;
+        if (out) std::fprintf(out, "%s\n", Digest().c_str());
+      }
+    }
+    if (code == kOk && out) std::fprintf(out, "%s\n", Digest().c_str());
+    if (code == kOk && !options.save.empty() && SaveGameToFile(options.save + ".kvg") != 0) {
+      std::fprintf(stderr, "simulate: could not save %s\n", options.save.c_str());
+      code = kNotPrepared;
+    }
+  }
+  delete g_GameSession;
+  g_GameSession = nullptr;
+  DestroyProvinceRecords();
+  platform::ClearBoxRecorder();
+  return code;
+}
+
+}  // namespace simulate

@@ -1,0 +1,37 @@
+// A game run without a screen or sound: prepared from a scenario with a seed, driven one
+// day at a time as the clock and the frame would, with a digest line per game month and
+// invariant checks every day.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace simulate {
+
+struct Options {
+  std::string data;      // the data folder; empty: the working directory
+  std::string scenario;  // without ".kvg"
+  std::uint32_t seed = 1;
+  int days = 365;
+  std::string save;  // saved when the run ends; empty: no save
+  bool quiet = false;
+};
+
+// Exit codes.
+inline constexpr int kOk = 0;
+inline constexpr int kNotPrepared = 1;
+inline constexpr int kInvariantBroken = 2;
+
+// Parses the command line; false with a message on a bad option.
+bool ParseOptions(int argc, char** argv, Options& options, std::string& error);
+
+// One run. Digest lines go to out (null: none).
+int Run(const Options& options, std::FILE* out);
+
+// The digest line of the running game: the date, per country its treasury, victory points
+// and province count, and a hash of the state.
+std::string Digest();
+// Empty when the invariants hold, else what broke.
+std::string CheckInvariants();
+
+}  // namespace simulate
