@@ -1,5 +1,9 @@
 #include "world/globals.h"
 
+#include "world/army_service.h"
+#include "world/diplomacy_server.h"
+#include "world/economy_server.h"
+
 #include "core/data_node.h"
 #include "core/error.h"
 #include "core/game_clock.h"
@@ -85,11 +89,16 @@ void Globals::CreateServices() {
   FreeServices();
   combatManager = new CCombatManager();
   unitServer = new UnitServer();
-  // The economy server, the event database (it reads its data files after the scenario) and
-  // the diplomacy server are made here once they exist.
+  CreateEconomyServer();
+  // The event database (it reads its data files after the scenario) comes here once it exists.
+  CreateDiplomacyServer();
+  army_service::Register();
 }
 
 void Globals::FreeServices() {
+  army_service::Unregister();
+  DestroyDiplomacyServer();
+  DestroyEconomyServer();
   delete unitServer;
   unitServer = nullptr;
   delete combatManager;

@@ -1,0 +1,38 @@
+// What the country's event operations tell the interface and the computer players: game
+// messages, agent notices and the console switches. The interface and the computer
+// players register these; until then nothing is shown or told.
+#pragma once
+#include <string>
+
+class CCountry;
+
+// Game message types.
+inline constexpr int kMessageDeclareWar = 3;
+inline constexpr int kMessagePeaceAccepted = 5;
+inline constexpr int kMessagePeaceRejected = 6;
+inline constexpr int kMessageMarriageProposed = 9;
+inline constexpr int kMessageMarriageAccepted = 10;
+inline constexpr int kMessageMarriageRejected = 11;
+inline constexpr int kMessageAllianceAccepted = 13;
+inline constexpr int kMessageAllianceRejected = 14;
+inline constexpr int kMessageRelationChange = 27;
+
+struct CountryNotices {
+  // PostGameMessage (type, country id, two texts).
+  void (*postGameMessage)(int type, int countryId, const std::string& a,
+                          const std::string& b) = nullptr;
+  // PostGameMessage5 (type, country id, five texts).
+  void (*postGameMessage5)(int type, int countryId, const std::string& a, const std::string& b,
+                           const std::string& c, const std::string& d,
+                           const std::string& e) = nullptr;
+  // PostGameMessageAt (type, country id, two texts, a province).
+  void (*postGameMessageAt)(int type, int countryId, const std::string& a, const std::string& b,
+                            int value) = nullptr;
+  // BroadcastToAgents2 (notice, first country, second country), host side.
+  void (*tellAgents)(int notice, int first, int second) = nullptr;
+  // The console's rebels-off switch.
+  bool (*rebelsOff)() = nullptr;
+};
+
+void SetCountryNotices(const CountryNotices& notices);
+const CountryNotices& GetCountryNotices();
