@@ -1,5 +1,6 @@
 // Drawing speed: bitmap-font glyphs and run-length coded frames, each also as a multiple of
 // one plain copy of the 800x600 16-bit back buffer measured in the same run.
+#include "bench/bench_support.h"
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -20,35 +21,12 @@
 
 namespace {
 
-constexpr std::size_t kBackBufferBytes = 800 * 600 * 2;
+using bench_support::kBackBufferBytes;
+using bench_support::PlainCopySeconds;
+using bench_support::RunAgainstCopy;
 
-double PlainCopySeconds() {
-  static const double seconds = [] {
-    std::vector<std::uint8_t> from(kBackBufferBytes, 1), to(kBackBufferBytes);
-    constexpr int kRounds = 400;
-    for (int i = 0; i < 20; ++i) std::memcpy(to.data(), from.data(), kBackBufferBytes);
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kRounds; ++i) {
-      from[i] = static_cast<std::uint8_t>(i);
-      std::memcpy(to.data(), from.data(), kBackBufferBytes);
-      benchmark::DoNotOptimize(to.data());
-      benchmark::ClobberMemory();
-    }
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    return elapsed.count() / kRounds;
-  }();
-  return seconds;
-}
 
-template <typename Body>
-void RunAgainstCopy(benchmark::State& state, Body&& body) {
-  const double copy = PlainCopySeconds();
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) body();
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  state.counters["ratio_to_copy"] =
-      elapsed.count() / static_cast<double>(state.iterations()) / copy;
-}
+
 
 // The screen format (565 unless a mode was set) and a palette of distinct colours.
 CPalette& BenchPalette() {

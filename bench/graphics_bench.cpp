@@ -1,3 +1,4 @@
+#include "bench/bench_support.h"
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -11,38 +12,18 @@
 
 namespace {
 
-constexpr std::size_t kBackBufferBytes = 800 * 600 * 2;
+using bench_support::kBackBufferBytes;
+using bench_support::PlainCopySeconds;
 
-// Seconds for one plain copy of the 960,000-byte back buffer, measured once per run.
-double PlainCopySeconds() {
-  static const double seconds = [] {
-    std::vector<std::uint8_t> from(kBackBufferBytes, 1), to(kBackBufferBytes);
-    constexpr int kRounds = 400;
-    for (int i = 0; i < 20; ++i) std::memcpy(to.data(), from.data(), kBackBufferBytes);
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kRounds; ++i) {
-      from[i] = static_cast<std::uint8_t>(i);
-      std::memcpy(to.data(), from.data(), kBackBufferBytes);
-      benchmark::DoNotOptimize(to.data());
-      benchmark::ClobberMemory();
-    }
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    return elapsed.count() / kRounds;
-  }();
-  return seconds;
-}
-
-// Times the body per iteration and reports it as a multiple of the plain copy.
+// The shared timing, and the bytes of one back buffer per iteration.
 template <typename Body>
 void RunAgainstCopy(benchmark::State& state, Body&& body) {
-  const double copy = PlainCopySeconds();
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) body();
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  state.counters["ratio_to_copy"] =
-      elapsed.count() / static_cast<double>(state.iterations()) / copy;
+  bench_support::RunAgainstCopy(state, body);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kBackBufferBytes);
 }
+
+
+
 
 // A headless graphics system in 565, for the life of the run.
 void StartGraphics() {

@@ -1,5 +1,6 @@
 // The window layer: five overlapping 320x400 windows copied into the back buffer through the
 // free spans, as a multiple of one plain copy of the back buffer.
+#include "bench/bench_support.h"
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -15,25 +16,11 @@
 
 namespace {
 
-constexpr std::size_t kBackBufferBytes = 800 * 600 * 2;
+using bench_support::kBackBufferBytes;
+using bench_support::PlainCopySeconds;
+using bench_support::RunAgainstCopy;
 
-double PlainCopySeconds() {
-  static const double seconds = [] {
-    std::vector<std::uint8_t> from(kBackBufferBytes, 1), to(kBackBufferBytes);
-    constexpr int kRounds = 400;
-    for (int i = 0; i < 20; ++i) std::memcpy(to.data(), from.data(), kBackBufferBytes);
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kRounds; ++i) {
-      from[i] = static_cast<std::uint8_t>(i);
-      std::memcpy(to.data(), from.data(), kBackBufferBytes);
-      benchmark::DoNotOptimize(to.data());
-      benchmark::ClobberMemory();
-    }
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    return elapsed.count() / kRounds;
-  }();
-  return seconds;
-}
+
 
 void StartGraphics() {
   static bool started = false;
