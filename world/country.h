@@ -189,6 +189,22 @@ class CCountry : public CNamedObject, public CIdHolder, public IVictoryPointAcco
   // The combat manager checks the country again; the units' foreign flags follow.
   void RecheckCombats();
 
+  // Unit queries (world/country_queries.cpp).
+  // The weighted size of the last unit in training in the province; 0 for none or an id
+  // outside 1..138.
+  int GetTrainingStrengthIn(int province) const;
+  // An own province 1..138 with nothing in training there.
+  bool CanRaiseUnitsIn(int province) const;
+  bool CanAffordTroops(const int troops[kTroopTypeCount]) const;
+  bool CanAffordShips(const int ships[kShipTypeCount]) const;
+  // Affordable, every type present allowed in the province, and CanRaiseUnitsIn.
+  bool CanRaiseArmyIn(int province, const int troops[kTroopTypeCount]) const;
+  bool CanRaiseFleetIn(int province, const int ships[kShipTypeCount]) const;
+  // In no combat and not an army aboard a fleet.
+  static bool IsUnitAvailable(const CUnit* unit);
+  // Two or more available units in one location.
+  static bool CanMergeUnits(const CList<CUnit*>& units);
+
   // Requests (world/country_requests.cpp): built here, decided by the host's services.
   int RequestSetupWar(int other);
   int RequestOfferPeace(int other);

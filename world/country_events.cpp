@@ -28,6 +28,7 @@
 #include "world/province_hooks.h"
 #include "world/relations.h"
 #include "world/unit.h"
+#include "world/unit_list.h"
 
 namespace {
 
@@ -314,7 +315,10 @@ int CCountry::OnTheyDeclareWar(CKVEvent* event) {
   return 3;
 }
 
-void CCountry::RecheckCombats() { CheckCombats(this); }
+void CCountry::RecheckCombats() {
+  CheckCombats(this);
+  CUnitList::UpdateForeignFlags(units);
+}
 
 // Peace
 
