@@ -16,23 +16,8 @@ namespace {
 using widgets_test::InputEvent;
 using widgets_test::TickLoop;
 
-class MessageBoxTest : public widgets_test::WindowTest {
+class MessageBoxTest : public widgets_test::DesktopWindowTest {
  protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    ASSERT_TRUE(g_TextDatabase.Load(0));
-    LoadButtonSkins();
-    g_DrawList = new CDrawList;
-    g_Desktop = new CDesktop;
-  }
-  void TearDown() override {
-    delete g_Desktop;
-    g_Desktop = nullptr;
-    delete g_DrawList;
-    g_DrawList = nullptr;
-    FreeButtonSkins();
-    WindowTest::TearDown();
-  }
   static int LineHeight() { return FindFont(CMessageBox::kTextFont)->GlyphHeight(); }
   // Words until the text wraps to the number of lines at 300 pixels.
   static std::string TextOfLines(int lines) {

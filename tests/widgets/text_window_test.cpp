@@ -25,23 +25,8 @@ char* Copy(const char* text) {
   return copy;
 }
 
-class TextWindowTest : public widgets_test::WindowTest {
+class TextWindowTest : public widgets_test::DesktopWindowTest {
  protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    ASSERT_TRUE(g_TextDatabase.Load(0));
-    LoadButtonSkins();
-    g_DrawList = new CDrawList;
-    g_Desktop = new CDesktop;
-  }
-  void TearDown() override {
-    delete g_Desktop;
-    g_Desktop = nullptr;
-    delete g_DrawList;
-    g_DrawList = nullptr;
-    FreeButtonSkins();
-    WindowTest::TearDown();
-  }
   static void AddText(const char* key, const char* text) { g_TextDatabase.Insert(key, Copy(text)); }
   static std::string LineText(CScrollList& section, int i) {
     int n = 0;

@@ -4,11 +4,15 @@
 #pragma once
 #include <vector>
 
+#include "core/draw_list.h"
 #include "core/event.h"
 #include "core/receivers.h"
 #include "core/scheduler.h"
+#include "core/text_database.h"
 #include "tests/widgets/widgets_test_support.h"
+#include "widgets/desktop.h"
 #include "widgets/framed_window.h"
+#include "widgets/text_button.h"
 #include "widgets/widget_services.h"
 #include "widgets/window_spans.h"
 
@@ -61,6 +65,26 @@ class WindowTest : public WidgetTest {
                                                                  CFramedWindow::kMaskLevel));
   }
   static std::uint16_t Screen(int x, int y) { return Pixel(*g_BackBuffer, x, y); }
+};
+
+// A window test with the text database, the button skins, a draw list and the desktop.
+class DesktopWindowTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    ASSERT_TRUE(g_TextDatabase.Load(0));
+    LoadButtonSkins();
+    g_DrawList = new CDrawList;
+    g_Desktop = new CDesktop;
+  }
+  void TearDown() override {
+    delete g_Desktop;
+    g_Desktop = nullptr;
+    delete g_DrawList;
+    g_DrawList = nullptr;
+    FreeButtonSkins();
+    WindowTest::TearDown();
+  }
 };
 
 }  // namespace widgets_test

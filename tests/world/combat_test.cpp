@@ -20,6 +20,7 @@
 #include "platform/random.h"
 #include "tests/core/data_folder_fixture.h"
 #include "tests/media/graphics_test_support.h"
+#include "tests/world/country_test_support.h"
 #include "world/combat.h"
 #include "world/combat_manager.h"
 #include "world/combat_side.h"
@@ -90,7 +91,7 @@ class CombatTest : public DataFolderTest {
  protected:
   void SetUp() override {
     DataFolderTest::SetUp();
-    WritePictures();
+    country_test::CountryWorldTest::WritePictures();
     previousClock_ = g_GameClock;
     g_GameClock = &clock_;
     clock_.SetDate(CDate(0, 0, 1250));
@@ -144,20 +145,7 @@ class CombatTest : public DataFolderTest {
     DataFolderTest::TearDown();
   }
 
-  static void WritePictures() {
-    auto strip = graphics_test::BuildBmp(8, 8, 4, false, [](int x, int) { return x + 2u; });
-    const std::string bytes(strip.begin(), strip.end());
-    for (const char* file :
-         {"gfx/dummy.bmp", "gfx/palette/flag palette.bmp", "gfx/interface/diplomacy/small_all.bmp",
-          "gfx/interface/diplomacy/small_pea.bmp", "gfx/interface/diplomacy/small_war.bmp",
-          "gfx/map/shields/shield_MIN.bmp"}) {
-      WriteFile(file, bytes);
-    }
-    for (const CountryTagRecord& record : g_CountryTags) {
-      if (record.id != 0)
-        WriteFile(std::string("gfx/map/shields/shield_") + record.tag + ".bmp", bytes);
-    }
-  }
+
 
   // An army of spears (and swords) standing in the province.
   CLandUnit* Army(CCountry* owner, int province, float spears, float swords = 0.0f) {

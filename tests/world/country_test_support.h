@@ -119,7 +119,8 @@ class CountryWorldTest : public DataFolderTest {
     DataFolderTest::TearDown();
   }
 
-  // The pictures a country loads, as small strips.
+ public:
+  // The pictures a country loads, as small strips (other world fixtures use it too).
   static void WritePictures() {
     auto strip = graphics_test::BuildBmp(8, 8, 4, false, [](int x, int) { return x + 2u; });
     const std::string bytes(strip.begin(), strip.end());
@@ -135,6 +136,7 @@ class CountryWorldTest : public DataFolderTest {
     }
   }
 
+ protected:
   // A country of the id with the control type.
   CCountry* Make(int id, int controlType = kControlRemotePlayer) {
     g_ControlTypes[id] = controlType;
