@@ -68,11 +68,13 @@ int FirstNation(const std::string& path) {
   return 0;
 }
 
-void SetUpWorld(bool quiet) {
-  platform::SetBoxRecorder([quiet](const std::string& caption, const std::string& text) {
-    if (!quiet) std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-    return platform::BoxAnswer::Ignore;
-  });
+void SetUpWorld(bool quiet, bool ownBoxRecorder) {
+  if (ownBoxRecorder) {
+    platform::SetBoxRecorder([quiet](const std::string& caption, const std::string& text) {
+      if (!quiet) std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+      return platform::BoxAnswer::Ignore;
+    });
+  }
   RegisterKeywords();
   RegisterCountryTags();
   RegisterSaveGameReaders();
@@ -213,7 +215,7 @@ int Run(const Options& options, std::FILE* out) {
     }
     platform::ForgetPathCache();
   }
-  SetUpWorld(options.quiet);
+  SetUpWorld(options.quiet, options.ownBoxRecorder);
   const std::string path = options.scenario + ".kvg";
   const int player = FirstNation(path);
   ClearControlTypes();
@@ -228,7 +230,9 @@ int Run(const Options& options, std::FILE* out) {
     g_Scheduler.DispatchDue();
     if (out) std::fprintf(out, "%s\n", Digest().c_str());
     int month = GetCurrentDate().month;
-    for (int day = 0; day < options.days && !g_GameSession->ended; ++day) {
+    int day = 0;
+    for (; day < options.days && !g_GameSession->ended; ++day) {
+      if (options.onDay) options.onDay(day);
       StepDay();
       if (std::string broken = CheckInvariants(); !broken.empty()) {
         std::fprintf(stderr, "simulate: %s on day %d\n", broken.c_str(), day + 1);
@@ -240,6 +244,7 @@ int Run(const Options& options, std::FILE* out) {
         if (out) std::fprintf(out, "%s\n", Digest().c_str());
       }
     }
+    if (code == kOk && options.onDay) options.onDay(day);
     if (code == kOk && out) std::fprintf(out, "%s\n", Digest().c_str());
     if (code == kOk && !options.save.empty() && SaveGameToFile(options.save + ".kvg") != 0) {
       std::fprintf(stderr, "simulate: could not save %s\n", options.save.c_str());
@@ -249,7 +254,7 @@ int Run(const Options& options, std::FILE* out) {
   delete g_GameSession;
   g_GameSession = nullptr;
   DestroyProvinceRecords();
-  platform::ClearBoxRecorder();
+  if (options.ownBoxRecorder) platform::ClearBoxRecorder();
   return code;
 }
 

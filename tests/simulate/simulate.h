@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace simulate {
@@ -15,6 +16,13 @@ struct Options {
   int days = 365;
   std::string save;  // saved when the run ends; empty: no save
   bool quiet = false;
+  // Installs a box recorder that prints reports to stderr and answers Ignore; a test that
+  // records reports itself turns this off.
+  bool ownBoxRecorder = true;
+  // Called with the day's number (0 first) before each day is stepped, and once more with
+  // the day count after the last one, before the game is torn down. A test posts its
+  // requests and checks the world here.
+  std::function<void(int day)> onDay;
 };
 
 // Exit codes.
