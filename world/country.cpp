@@ -12,18 +12,24 @@
 #include "core/event_payloads.h"
 #include "core/event_types.h"
 #include "core/game_clock.h"
+#include "core/game_settings.h"
 #include "core/parse_context.h"
 #include "core/receivers.h"
 #include "core/scheduler.h"
 #include "media/sprite.h"
 #include "world/country_hooks.h"
+#include "world/country_notices.h"
 #include "world/country_services.h"
 #include "world/diplomacy_icons.h"
+#include "world/game_mode.h"
+#include "world/game_session.h"
 #include "world/ledger.h"
 #include "world/map_tables.h"
 #include "world/province.h"
 #include "world/relations.h"
 #include "world/technology.h"
+#include "world/unit.h"
+#include "world/unit_list.h"
 
 std::array<CCountry*, kCountrySlotCount> g_Countries{};
 bool g_AnnexationGuard = false;
@@ -401,7 +407,19 @@ int CCountry::SetGodMode(bool on) {
 int CCountry::OnExecuteEvent(CKVEvent*) { return 0; }
 
 int CCountry::OnGameStarted(CKVEvent* event) {
+  if (this == g_PlayerCountry) {
+    const CountryNotices& notices = GetCountryNotices();
+    if (notices.setFogOff) notices.setFogOff(g_GameSettings && g_GameSettings->record.fogOfWar == 0);
+  }
+  if (g_PlayerCountry) g_PlayerCountry->RequestRefresh();
   UpdateNeighbourStatistics();
+  if (!game::IsServer()) {
+    if (auto& clear = GetGameSessionHooks().clearStartPending) clear();
+  }
+  RequestMapRedraw();
+  for (CUnit* unit : units) unit->ResetSpriteLevel();
+  CUnitList::UpdateForeignFlags(units);
+  lastMonthIncome = GetTaxIncomeTotal();
   PassEventOn(event);
   OnStart();
   return 0;

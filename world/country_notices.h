@@ -32,6 +32,8 @@ struct CountryNotices {
   void (*tellAgents)(int notice, int first, int second) = nullptr;
   // The console's rebels-off switch.
   bool (*rebelsOff)() = nullptr;
+  // The fog-off switch, set for the local player's country when a game starts.
+  void (*setFogOff)(bool off) = nullptr;
 };
 
 void SetCountryNotices(const CountryNotices& notices);

@@ -64,10 +64,6 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-void RequestMapRedraw() {
-  if (auto redraw = GetProvinceHooks().requestMapRedraw) redraw();
-}
-
 // The province records as the lightmap palettes see them.
 class ProvinceRecordsView : public LightmapProvinces {
  public:
@@ -93,6 +89,10 @@ bool ForwardingIsOurs() {
 }
 
 }  // namespace
+
+void RequestMapRedraw() {
+  if (auto redraw = GetProvinceHooks().requestMapRedraw) redraw();
+}
 
 // Terrain types and regions
 

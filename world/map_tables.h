@@ -60,6 +60,8 @@ extern int g_MapLayers;
 
 // Requests a map redraw and sets g_MapLayers to the default layers.
 void ResetProvinceDisplayStates();
+// Marks the map for redrawing (the map view registers how).
+void RequestMapRedraw();
 
 // 26 colour scales of 4 colours.
 struct CScaleColour {

@@ -8,6 +8,7 @@
 #include "core/event.h"
 #include "core/event_payloads.h"
 #include "core/event_types.h"
+#include "core/game_settings.h"
 #include "core/receivers.h"
 #include "core/scheduler.h"
 #include "core/text_database.h"
@@ -400,6 +401,52 @@ TEST_F(CountryEventsTest, MergeRequestsNameTheFirstUnitAndGiftsCarrySilver) {
   EXPECT_EQ(amounts, (std::vector<float>{10.0f, 0.0f}));
   ClearRequestService(kServiceDiplomacy);
   silver = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+bool* g_fogOffSeen = nullptr;
+
+TEST_F(CountryEventsTest, GameStartSetsTheFogSwitchForThePlayerAndLastMonthsIncome) {
+  CGameSettings settings;
+  CGameSettings* saved = g_GameSettings;
+  g_GameSettings = &settings;
+  bool fogOff = false;
+  int calls = 0;
+  static int* callCount = nullptr;
+  callCount = &calls;
+  g_fogOffSeen = &fogOff;
+  CountryNotices notices = GetCountryNotices();
+  notices.setFogOff = [](bool off) {
+    *g_fogOffSeen = off;
+    ++*callCount;
+  };
+  SetCountryNotices(notices);
+  Own(a_, 5);
+  Own(a_, 6);
+  GetProvince(5)->taxBase = 4;
+  GetProvince(6)->taxBase = 7;
+  GetProvince(5)->buildingLevels[kBuildingTown] = 2;
+  g_PlayerCountry = a_;
+
+  for (int fog : {0, 1}) {
+    settings.record.fogOfWar = fog;
+    CKVEventPlain started(_CKVEVT_GAME_STARTED_, a_->Id());
+    a_->HandleEvent(&started);
+    EXPECT_EQ(fogOff, fog == 0);
+  }
+  EXPECT_EQ(calls, 2);
+  EXPECT_GT(a_->GetTaxIncomeTotal(), 0.0f);
+  EXPECT_FLOAT_EQ(a_->lastMonthIncome, a_->GetTaxIncomeTotal());
+
+  // Another country's start leaves the switch alone.
+  CKVEventPlain started(_CKVEVT_GAME_STARTED_, b_->Id());
+  b_->HandleEvent(&started);
+  EXPECT_EQ(calls, 2);
+  g_PlayerCountry = nullptr;
+  g_GameSettings = saved;
 }
 
 }  // namespace
