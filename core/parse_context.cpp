@@ -1,6 +1,8 @@
 #include "core/parse_context.h"
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "core/error.h"
@@ -43,6 +45,18 @@ CParseContext::~CParseContext() = default;
 
 int CParseContext::Close() { return tokenizer_->Close() ? 0 : -2; }
 
+namespace {
+
+// No field of a data file holds more than 32 bits or more than a float.
+bool IsHugeNumber(const CToken& token) {
+  if (!token.Is(kTokenNumber) && !token.Is(kTokenFloat)) return false;
+  const double magnitude = std::fabs(DataTextToDouble(token.text));
+  const double limit = token.Is(kTokenNumber) ? 4294967295.0 : std::numeric_limits<float>::max();
+  return !(magnitude <= limit);
+}
+
+}  // namespace
+
 int CParseContext::ReadStatement() {
   CTokenizer& tokenizer = *tokenizer_;
   int peeked = tokenizer.Peek().kind;
@@ -55,6 +69,10 @@ int CParseContext::ReadStatement() {
   equals = tokenizer.Current();
   if (tokenizer.Next() == 0) return -1;
   value = tokenizer.Current();
+  if (IsHugeNumber(value)) {
+    ReportError("Number out of range");
+    value.Set(value.kind, "0");
+  }
   return 1;
 }
 
@@ -149,7 +167,12 @@ int CParseContext::ReadIntList(CList<int>& list) {
         tokenizer.Next();
         return 0;
       case kTokenNumber:
-        list.Append(token.IntValue());
+        if (IsHugeNumber(token)) {
+          value = token;
+          ReportError("Number out of range");
+        } else {
+          list.Append(token.IntValue());
+        }
         tokenizer.Next();
         break;
       default:
@@ -169,6 +192,9 @@ void CParseContext::ReportError(const char* message) {
   std::snprintf(text.data(), text.size() + 1, "ERROR : (%s) '%s %s %s' Line = %d file = %s",
                 message ? message : "", key.text, equals.text, value.text,
                 tokenizer_->LineNumber() + 1, path.c_str());
+  for (const CParseContext* context = this; context; context = context->parent_) {
+    ++context->errorCount_;
+  }
   CriticalError("%s", text.c_str());
 }
 

@@ -47,7 +47,8 @@ class CParseContext {
 
   // Reads one "key = value" statement into key, equals and value: 1 when read, 0 when the
   // next token is "}" (left unread), -1 at the end of the file, -2 when the second token is
-  // not "=" (both tokens consumed). A value "{" leaves the block content unread.
+  // not "=" (both tokens consumed). A value "{" leaves the block content unread. A number
+  // too large for any field (beyond 32 bits, or beyond a float) is reported and read as 0.
   int ReadStatement();
   // One top-level statement: 0 when read, -1 at the end of the file, -2 on an error.
   int ReadTopLevelObject();
@@ -60,7 +61,9 @@ class CParseContext {
   int ReadIntList(CList<int>& list);
 
   // Shows "ERROR : (message) 'key = value' Line = n file = path" through the error box.
+  // Counted here and in every context that included this one.
   void ReportError(const char* message);
+  int ErrorCount() const { return errorCount_; }
 
   // Writing. Each answers 0, or -2 when the file is not open or the write failed.
   // Prints the token's text, followed by one blank except for quotes, strings, line
@@ -83,4 +86,5 @@ class CParseContext {
   std::unique_ptr<CTokenizer> tokenizer_;
   const CParseContext* parent_ = nullptr;
   int includeDepth_ = 0;
+  mutable int errorCount_ = 0;
 };

@@ -376,6 +376,8 @@ LoadResult ReadGameFile(std::string_view path) {
       break;
     }
   }
+  // Every report shown while reading (a huge number, a recursive include) refuses the file.
+  if (context.ErrorCount() > g_LoadErrors) g_LoadErrors = context.ErrorCount();
   if (g_LoadErrors == 0 && !g_HeaderRead) ReportLoadError(context, "No header in file");
   // A saved game holds every province record; fewer means the file was cut short.
   if (g_LoadErrors == 0 && g_ScenarioInfo && g_ScenarioInfo->saved &&

@@ -15,6 +15,7 @@
 #include "platform/errorbox.h"
 #include "platform/paths.h"
 #include "world/combat.h"
+#include "world/combat_side.h"
 #include "world/country.h"
 #include "world/game_mode.h"
 #include "world/game_session.h"
@@ -127,6 +128,12 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
         return false;
       }
       options.days = static_cast<int>(number);
+    } else if (option == "--save-every") {
+      if (!ParseInt(value, 1, 10000, number)) {
+        error = "bad save interval";
+        return false;
+      }
+      options.saveEvery = static_cast<int>(number);
     } else {
       error = "unknown option " + option;
       return false;
@@ -134,6 +141,10 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
   }
   if (options.scenario.empty()) {
     error = "no scenario";
+    return false;
+  }
+  if (options.saveEvery > 0 && options.save.empty()) {
+    error = "--save-every needs --save";
     return false;
   }
   return true;
@@ -191,14 +202,39 @@ std::string CheckInvariants() {
                " disagree";
       }
     }
+    const CList<Combat*>* combats = province.Combats();
+    const auto listed = [combats](const Combat* combat) {
+      if (!combats) return false;
+      for (const Combat* c : *combats) {
+        if (c == combat) return true;
+      }
+      return false;
+    };
     for (const CUnit* unit : province.units) {
       if (!seen.insert(unit).second) {
         return "a unit stands in two provinces (" + std::to_string(i) + ")";
       }
+      const int owner = unit->GetCountryId();
+      if (owner < 1 || owner >= kCountrySlotCount || g_Countries[owner] != unit->country) {
+        return "a unit of no existing country stands in " + std::to_string(i);
+      }
+      if ((unit->fieldCombat && !listed(unit->fieldCombat)) ||
+          (unit->heldCombat && !listed(unit->heldCombat))) {
+        return "a unit in " + std::to_string(i) + " fights a combat of another province";
+      }
     }
-    if (const CList<Combat*>* combats = province.Combats()) {
+    if (combats) {
       for (const Combat* combat : *combats) {
         if (combat->IsEnded()) return "an ended combat survives in " + std::to_string(i);
+        for (const CCombatSide* side : {combat->GetAttackers(), combat->GetDefenders()}) {
+          for (const CUnit* unit : *side->GetUnits()) {
+            if (unit->location != i ||
+                (unit->fieldCombat != combat && unit->heldCombat != combat)) {
+              return "a unit of a combat in " + std::to_string(i) +
+                     " stands elsewhere or is not in it";
+            }
+          }
+        }
       }
     }
   }
@@ -230,6 +266,9 @@ int Run(const Options& options, std::FILE* out) {
     g_Scheduler.DispatchDue();
     if (out) std::fprintf(out, "%s\n", Digest().c_str());
     int month = GetCurrentDate().month;
+    const std::int64_t firstDay = GetCurrentDate().DayCount();
+    const std::int64_t saveDays = static_cast<std::int64_t>(options.saveEvery) * 12 * 30;
+    int saves = 0;
     int day = 0;
     for (; day < options.days && !g_GameSession->ended; ++day) {
       if (options.onDay) options.onDay(day);
@@ -243,10 +282,20 @@ int Run(const Options& options, std::FILE* out) {
         month = GetCurrentDate().month;
         if (out) std::fprintf(out, "%s\n", Digest().c_str());
       }
+      if (saveDays > 0 && GetCurrentDate().DayCount() - firstDay >= saveDays * (saves + 1)) {
+        const std::string name = options.save + "_" + std::to_string(++saves);
+        if (out) std::fprintf(out, "save %s: %s\n", name.c_str(), Digest().c_str());
+        if (SaveGameToFile(name + ".kvg") != 0) {
+          std::fprintf(stderr, "simulate: could not save %s\n", name.c_str());
+          code = kNotPrepared;
+          break;
+        }
+      }
     }
     if (code == kOk && options.onDay) options.onDay(day);
     if (code == kOk && out) std::fprintf(out, "%s\n", Digest().c_str());
-    if (code == kOk && !options.save.empty() && SaveGameToFile(options.save + ".kvg") != 0) {
+    if (code == kOk && !options.save.empty() && saveDays == 0 &&
+        SaveGameToFile(options.save + ".kvg") != 0) {
       std::fprintf(stderr, "simulate: could not save %s\n", options.save.c_str());
       code = kNotPrepared;
     }

@@ -15,6 +15,9 @@ struct Options {
   std::uint32_t seed = 1;
   int days = 365;
   std::string save;  // saved when the run ends; empty: no save
+  // With save: saves save_1.kvg, save_2.kvg ... every so many game years instead, and prints
+  // "save save_N: <digest>" at each. 0: off.
+  int saveEvery = 0;
   bool quiet = false;
   // Installs a box recorder that prints reports to stderr and answers Ignore; a test that
   // records reports itself turns this off.

@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(Readers, WorldReaderCorpus,
 // building places worked out from the origin: they keep their offsets from it.
 TEST_F(WorldReaderFixture, HugeOriginKeepsTheBuildingOffsets) {
   fuzz::ScratchFolder scratch("vrek_corpus");
-  const std::string text = "province = { id = 5 origin = { x = 99999999999 y = -99999999999 } }\n";
+  const std::string text = "province = { id = 5 origin = { x = 3999999999 y = -3999999999 } }\n";
   fuzz::RunDataFile(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
   // RunDataFile makes the records afresh afterwards; read once more without that.
   fuzz::WriteDataFile("scenarios\\huge.eug", reinterpret_cast<const std::uint8_t*>(text.data()),
@@ -74,6 +74,22 @@ TEST_F(WorldReaderFixture, HugeOriginKeepsTheBuildingOffsets) {
   EXPECT_EQ(church.x, town.x - 35);
   EXPECT_EQ(church.y, town.y - 74);
   EXPECT_EQ(province->plattaPosition.y, town.y + 70);
+}
+
+// A number beyond 32 bits or beyond a float fits no field: it is reported and read as 0.
+TEST_F(WorldReaderFixture, NumbersTooLargeForAnyFieldAreReported) {
+  fuzz::ScratchFolder scratch("vrek_corpus");
+  const std::string text =
+      "province = { id = 5 origin = { x = 99999999999 y = 7 } }\n"
+      "province = { id = 6 origin = { x = " + std::string(41, '9') + ".5 y = 8 } }\n"
+      "province = { id = 7 origin = { x = 4294967295 y = 9 } }\n";
+  fuzz::WriteDataFile("scenarios\\huge.eug", reinterpret_cast<const std::uint8_t*>(text.data()),
+                      text.size());
+  CParseContext context("scenarios\\huge.eug", "r");
+  EXPECT_EQ(context.ReadFile(), 0);
+  EXPECT_EQ(context.ErrorCount(), 2);
+  EXPECT_EQ(GetProvince(5)->anchors[kBuildingTown].x, GetProvince(6)->anchors[kBuildingTown].x);
+  EXPECT_GT(GetProvince(7)->anchors[kBuildingTown].x, GetProvince(5)->anchors[kBuildingTown].x);
 }
 
 }  // namespace

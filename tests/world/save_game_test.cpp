@@ -308,7 +308,7 @@ TEST_F(SaveGameTest, CountryReaderRules) {
             "country = { tag = MEN income = 3 } ");
   LoadResult result = Load("c.kvg");
   EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.errors, 2);
+  EXPECT_EQ(result.errors, 3) << "every report counts";
   CCountry* a = GetCountry(3);
   ASSERT_NE(a, nullptr);
   EXPECT_FLOAT_EQ(a->vp, 3.5f) << "the first vp sets both";
@@ -338,7 +338,7 @@ TEST_F(SaveGameTest, ProvinceReaderRules) {
             "province = { id = 6 storm = perhaps winter = yes farm = 3 } ");
   LoadResult result = Load("p.kvg");
   EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.errors, 3);
+  EXPECT_EQ(result.errors, 4) << "every report counts";
   EXPECT_TRUE(BoxSays("illegal province id"));
   EXPECT_TRUE(BoxSays("Province : Unexpected field"));
   EXPECT_TRUE(BoxSays("id HAS to be first in province"));

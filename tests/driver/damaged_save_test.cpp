@@ -1,0 +1,260 @@
+// Damaged saved games through the game's own start path: the driver refuses them with a
+// report (or runs the few that read as a whole game), and a running game given one as a
+// pending load either goes on untouched or fails to the front end. The files stay as they
+// were.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/scheduler.h"
+#include "platform/paths.h"
+#include "tests/simulate/simulate.h"
+#include "tests/support/test_support.h"
+#include "world/country.h"
+#include "world/game_mode.h"
+#include "world/game_session.h"
+
+namespace {
+
+constexpr std::size_t kNone = std::string::npos;
+
+std::string OnDisk(const std::string& name) { return platform::ResolveDataPath(name + ".kvg"); }
+
+std::string ReadBytes(const std::string& name) {
+  std::ifstream in(OnDisk(name), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& name, const std::string& bytes) {
+  std::ofstream out(OnDisk(name), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// Where the value of the first "key =" at or after from begins; kNone when there is none.
+std::size_t ValueAt(const std::string& text, std::string_view key, std::size_t from) {
+  for (std::size_t at = text.find(key, from); at != kNone; at = text.find(key, at + 1)) {
+    if (at > 0 && IsWordChar(text[at - 1])) continue;
+    std::size_t p = at + key.size();
+    while (p < text.size() && text[p] == ' ') ++p;
+    if (p >= text.size() || text[p] != '=') continue;
+    for (++p; p < text.size() && text[p] == ' ';) ++p;
+    return p;
+  }
+  return kNone;
+}
+
+// The value token of the first "key =" after the anchor, replaced.
+std::string SetValue(std::string text, std::string_view anchor, std::string_view key,
+                     std::string_view value) {
+  const std::size_t from = text.find(anchor);
+  const std::size_t at = from == kNone ? kNone : ValueAt(text, key, from);
+  if (at == kNone) {
+    ADD_FAILURE() << "the save has no " << key << " after " << anchor;
+    return text;
+  }
+  std::size_t end = at;
+  while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end]))) ++end;
+  text.replace(at, end - at, value);
+  return text;
+}
+
+std::string InsertBefore(std::string text, std::string_view anchor, std::string_view insert) {
+  const std::size_t at = text.find(anchor);
+  if (at == kNone) {
+    ADD_FAILURE() << "the save has no " << anchor;
+    return text;
+  }
+  text.insert(at, insert);
+  return text;
+}
+
+// What a damaged file does to the start path.
+enum class Outcome {
+  kRefusedBySyntax,  // the syntax pass finds it: a running game goes on untouched
+  kRefused,          // read and refused: the game does not start
+  kAccepted,         // reads as a whole game
+};
+
+struct Damage {
+  std::string name;
+  std::string text;
+  Outcome outcome;
+  std::string report;  // a fragment of the report; empty: none is looked for
+};
+
+class DamagedSave : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    base_ = "scenarios\\save games\\damaged_" + test;
+    damaged_ = base_ + "_copy";
+    simulate::Options options = Quiet("scenarios\\test", 75);
+    options.save = base_;
+    ASSERT_EQ(simulate::Run(options, nullptr), simulate::kOk);
+    original_ = ReadBytes(base_);
+    ASSERT_GT(original_.size(), 1000u);
+    testing_support::ClearBoxes();
+  }
+  void TearDown() override {
+    SetGameSessionHooks({});
+    for (const std::string& name : {base_, damaged_}) {
+      std::error_code error;
+      std::filesystem::remove(OnDisk(name), error);
+      std::filesystem::remove(OnDisk(name) + ".tmp", error);
+    }
+  }
+
+  static simulate::Options Quiet(const std::string& scenario, int days) {
+    simulate::Options options;
+    options.scenario = scenario;
+    options.seed = 4;
+    options.days = days;
+    options.quiet = true;
+    options.ownBoxRecorder = false;
+    return options;
+  }
+
+  // The save cut at every 1/64th of its length (the first cut leaves an empty file).
+  std::vector<Damage> Cuts() const {
+    std::vector<Damage> cuts;
+    for (std::size_t k = 0; k < 64; ++k) {
+      cuts.push_back({"cut at " + std::to_string(k) + "/64",
+                      original_.substr(0, original_.size() * k / 64),
+                      k == 0 ? Outcome::kRefused : Outcome::kRefusedBySyntax, ""});
+    }
+    return cuts;
+  }
+
+  std::vector<Damage> Edits() const {
+    const std::string& s = original_;
+    const std::string nines(40, '9');
+    return {
+        {"stray closing brace in a country", InsertBefore(s, "treasury", "} "),
+         Outcome::kRefusedBySyntax, "Illegal top level object"},
+        {"stray opening brace in a country", InsertBefore(s, "treasury", "{ "),
+         Outcome::kRefusedBySyntax, "Country : Unexpected field"},
+        {"stray closing brace between blocks", InsertBefore(s, "\ncountry", "\n}"),
+         Outcome::kRefusedBySyntax, "Unexpected right curly"},
+        {"unknown tag", SetValue(s, "\ncountry", "tag", "QQQ"), Outcome::kRefused, "unknown tag"},
+        {"province id out of range", SetValue(s, "\nprovince", "id", "500"), Outcome::kRefused,
+         "illegal province id"},
+        {"owned province out of range", SetValue(s, "\ncountry", "ownedprovinces", "{ 139"),
+         Outcome::kRefused, "Illegal province ID  139"},
+        {"unit location out of range", SetValue(s, "landunit", "location", "999"),
+         Outcome::kRefused, "Illegal unit location"},
+        {"huge unit location", SetValue(s, "landunit", "location", nines), Outcome::kRefused,
+         "Illegal unit location"},
+        {"huge treasury", SetValue(s, "\ncountry", "treasury", std::string(400, '9') + ".0"),
+         Outcome::kRefused, "Number out of range"},
+        {"include of itself",
+         InsertBefore(s, "\nglobaldata", "\ninclude = \"" + damaged_ + ".kvg\""),
+         Outcome::kRefused, "Recursive include"},
+    };
+  }
+
+  std::string base_;
+  std::string damaged_;
+  std::string original_;
+};
+
+// The driver: every damaged copy gives a report and exit 1, or runs as a whole game with
+// the invariants holding.
+TEST_F(DamagedSave, DriverRefusesDamagedCopies) {
+  std::vector<Damage> damages = Cuts();
+  for (Damage& edit : Edits()) damages.push_back(std::move(edit));
+  for (const Damage& damage : damages) {
+    SCOPED_TRACE(damage.name);
+    WriteBytes(damaged_, damage.text);
+    testing_support::ClearBoxes();
+    const int code = simulate::Run(Quiet(damaged_, 40), nullptr);
+    if (damage.outcome == Outcome::kAccepted) {
+      EXPECT_EQ(code, simulate::kOk);
+    } else {
+      EXPECT_EQ(code, simulate::kNotPrepared);
+      EXPECT_FALSE(testing_support::Boxes().empty()) << "refused without a report";
+    }
+    if (!damage.report.empty()) {
+      EXPECT_TRUE(testing_support::AnyBoxContains(damage.report))
+          << (testing_support::Boxes().empty() ? "no report" : testing_support::Boxes()[0].text);
+    }
+    EXPECT_TRUE(ReadBytes(damaged_) == damage.text) << "the damaged file changed";
+  }
+  EXPECT_TRUE(ReadBytes(base_) == original_) << "the save changed";
+  // The undamaged save still starts.
+  EXPECT_EQ(simulate::Run(Quiet(base_, 1), nullptr), simulate::kOk);
+}
+
+// A running game given each damaged file as a pending load.
+TEST_F(DamagedSave, PendingLoadKeepsGameOrFailsToFrontEnd) {
+  std::vector<std::string> reports;
+  GameSessionHooks hooks;
+  hooks.preparationFailed = [&](const std::string& text) { reports.push_back(text); };
+  SetGameSessionHooks(hooks);
+  std::vector<Damage> damages = Cuts();
+  for (Damage& edit : Edits()) damages.push_back(std::move(edit));
+  int checked = 0;
+
+  simulate::Options options = Quiet(base_, 3);
+  options.onDay = [&](int day) {
+    if (day != options.days) return;
+    for (const Damage& damage : damages) {
+      SCOPED_TRACE(damage.name);
+      ASSERT_NE(g_GameSession, nullptr);
+      ASSERT_TRUE(g_GameSession->Prepared());
+      g_GameSession->waitingForStart = false;
+      g_Scheduler.DispatchDue();
+      const std::string before = simulate::Digest();
+      const CCountry* player = g_PlayerCountry;
+      WriteBytes(damaged_, damage.text);
+      reports.clear();
+      testing_support::ClearBoxes();
+      g_GameSession->SetFileName(damaged_ + ".kvg");
+      g_GameSession->pendingLoad = true;
+      g_GameSession->ProcessPendingSaveLoad();
+      EXPECT_FALSE(g_GameSession->pendingLoad);
+      switch (damage.outcome) {
+        case Outcome::kRefusedBySyntax:
+          EXPECT_TRUE(g_GameSession->Prepared());
+          EXPECT_EQ(g_GameRunning, 1);
+          EXPECT_EQ(g_PlayerCountry, player);
+          EXPECT_EQ(simulate::Digest(), before);
+          EXPECT_EQ(reports.size(), 1u);
+          break;
+        case Outcome::kRefused:
+          EXPECT_FALSE(g_GameSession->Prepared());
+          EXPECT_EQ(g_GameRunning, 0);
+          ASSERT_EQ(reports.size(), 1u);
+          EXPECT_EQ(reports[0], g_GameSession->FailureReport());
+          EXPECT_FALSE(testing_support::Boxes().empty());
+          break;
+        case Outcome::kAccepted:
+          EXPECT_TRUE(g_GameSession->Prepared()) << g_GameSession->FailureReport();
+          EXPECT_EQ(g_GameRunning, 1);
+          EXPECT_TRUE(reports.empty());
+          break;
+      }
+      EXPECT_TRUE(ReadBytes(damaged_) == damage.text) << "the damaged file changed";
+      EXPECT_TRUE(ReadBytes(base_) == original_) << "the save changed";
+      ++checked;
+      if (!g_GameSession->Prepared() || damage.outcome == Outcome::kAccepted) {
+        // A new game from the good save, as the front end starts one.
+        delete g_GameSession;
+        g_GameSession = new CGameSession(base_ + ".kvg", options.seed);
+      }
+    }
+  };
+  EXPECT_EQ(simulate::Run(options, nullptr), simulate::kOk);
+  EXPECT_EQ(checked, static_cast<int>(damages.size()));
+}
+
+}  // namespace
