@@ -21,6 +21,7 @@
 #include "world/country_notices.h"
 #include "world/country_services.h"
 #include "world/diplomacy_icons.h"
+#include "world/event_database.h"
 #include "world/game_mode.h"
 #include "world/game_session.h"
 #include "world/ledger.h"
@@ -422,6 +423,10 @@ int CCountry::OnGameStarted(CKVEvent* event) {
   lastMonthIncome = GetTaxIncomeTotal();
   PassEventOn(event);
   OnStart();
+  if (game::IsServer()) {
+    CEventDatabase* database = GetEventDatabase();
+    if (database) database->ScheduleRandomEvent(GetCountryId());
+  }
   return 0;
 }
 

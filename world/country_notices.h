@@ -5,6 +5,7 @@
 #include <string>
 
 class CCountry;
+class CGameEvent;
 
 // Game message types.
 inline constexpr int kMessageDeclareWar = 3;
@@ -34,6 +35,13 @@ struct CountryNotices {
   bool (*rebelsOff)() = nullptr;
   // The fog-off switch, set for the local player's country when a game starts.
   void (*setFogOff)(bool off) = nullptr;
+  // The console's events-off switch: scripted events are not shown to the local player.
+  bool (*eventsOff)() = nullptr;
+  // Shows a fired scripted event to the local player (the event-choice window), which
+  // answers with CGameEvent::PostChoice. Without it the first action is chosen at once.
+  void (*showScriptedEvent)(CGameEvent* event) = nullptr;
+  // ReplaceMasterCall: every "%t" of the text becomes the player's form of address.
+  void (*replaceMasterCall)(std::string& text) = nullptr;
 };
 
 void SetCountryNotices(const CountryNotices& notices);

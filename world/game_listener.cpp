@@ -5,6 +5,7 @@
 #include "core/event_types.h"
 #include "core/game_clock.h"
 #include "core/receivers.h"
+#include "world/event_database.h"
 
 CGameListener* g_GameListener = nullptr;
 
@@ -35,7 +36,7 @@ CGameListener::~CGameListener() {
 int CGameListener::HandleEvent(CKVEvent* event) {
   switch (event->GetType()) {
     case _CKVEVT_EXECUTE_EVENT_:
-      if (g_ListenerHooks.executeEvent) g_ListenerHooks.executeEvent(event);
+      if (CEventDatabase* database = GetEventDatabase()) database->ExecuteEvent(event);
       return 0;
     case kEventEndOfGame:
       if (g_GameClock) g_GameClock->StopCounting();

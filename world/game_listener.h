@@ -9,8 +9,6 @@ class CKVEvent;
 
 // What the listener reaches in the layers above; a missing entry does nothing.
 struct GameListenerHooks {
-  // CEventDatabase::ExecuteEvent.
-  std::function<void(CKVEvent*)> executeEvent;
   // The end-of-game dialog for the local player's country with the winner id.
   std::function<void(int winner)> showEndDialog;
   // CNetwork::ReduceLag for the sending player.

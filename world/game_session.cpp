@@ -115,8 +115,9 @@ bool CGameSession::PrepareGame() {
                                      .count()));
   // 12. The rebels.
   if (!g_Countries[kCountrySlotCount - 1]) CreateCountry(kCountrySlotCount - 1);
-  // The scripted-event database is built here, once the file's countries exist and the clock
-  // stands at the file's date.
+  // The scripted-event database, once the file's countries exist and the clock stands at the
+  // file's date.
+  g_Globals.CreateEventDatabase();
 
   if (!load.opened) {
     Fail("Could not open " + fileName_);

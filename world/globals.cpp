@@ -3,6 +3,7 @@
 #include "world/army_service.h"
 #include "world/diplomacy_server.h"
 #include "world/economy_server.h"
+#include "world/event_database.h"
 
 #include "core/data_node.h"
 #include "core/error.h"
@@ -27,6 +28,7 @@ Globals::~Globals() = default;
 void Globals::Load() {
   if (!unitSprite) unitSprite = CreateUnitSprite();
   combatManager = nullptr;
+  eventDatabase = nullptr;
   ReplaceScenarioInfo();
   for (CRevoltRecord& record : revoltRecords) record = CRevoltRecord();
   LoadRevoltRecords(CRevoltRecord::kFileName, revoltRecords);
@@ -90,13 +92,21 @@ void Globals::CreateServices() {
   combatManager = new CCombatManager();
   unitServer = new UnitServer();
   CreateEconomyServer();
-  // The event database (it reads its data files after the scenario) comes here once it exists.
+  // The event database reads its data files after the scenario (CreateEventDatabase).
   CreateDiplomacyServer();
   army_service::Register();
 }
 
+void Globals::CreateEventDatabase() {
+  delete eventDatabase;
+  eventDatabase = nullptr;
+  eventDatabase = new CEventDatabase();
+}
+
 void Globals::FreeServices() {
   army_service::Unregister();
+  delete eventDatabase;
+  eventDatabase = nullptr;
   DestroyDiplomacyServer();
   DestroyEconomyServer();
   delete unitServer;

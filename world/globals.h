@@ -9,6 +9,7 @@
 
 class CBlockNode;
 class CCombatManager;
+class CEventDatabase;
 class CParseContext;
 class CUnitSprite;
 class UnitServer;
@@ -38,6 +39,9 @@ class Globals {
   // teardown order.
   void CreateServices();
   void FreeServices();
+  // Builds the scripted-event database of the game (once the file's countries exist and
+  // the clock stands at the file's date); an earlier one is deleted.
+  void CreateEventDatabase();
 
   std::unique_ptr<CUnitSprite> unitSprite;
   std::string name;
@@ -47,6 +51,7 @@ class Globals {
   // and the diplomacy server join here when they exist.
   CCombatManager* combatManager = nullptr;
   UnitServer* unitServer = nullptr;
+  CEventDatabase* eventDatabase = nullptr;
   RevoltRecords revoltRecords;
 };
 
