@@ -233,6 +233,10 @@ std::string CheckInvariants() {
               return "a unit of a combat in " + std::to_string(i) +
                      " stands elsewhere or is not in it";
             }
+            const int owner = unit->GetCountryId();
+            if (owner < 1 || owner >= kCountrySlotCount || g_Countries[owner] != unit->country) {
+              return "a unit of no existing country fights in " + std::to_string(i);
+            }
           }
         }
       }

@@ -1,0 +1,490 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <initializer_list>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/paths.h"
+#include "tests/driver/driver_scenario.h"
+#include "tests/simulate/simulate.h"
+#include "tests/support/test_support.h"
+#include "world/combat_side.h"
+#include "world/siege_combat.h"
+
+namespace {
+
+using driver_test::FindUnit;
+using driver_test::OwnerOf;
+
+constexpr int kBir = 1;
+constexpr int kMen = 3;
+constexpr int kVal = 4;
+constexpr int kKar = 58;
+
+// The generated scenario with two wars: VAL against KAR on land, BIR against MEN at sea.
+// VAL's host marches on KAR's fortress 81 where KAR's levy stands; a weak band stops in
+// KAR's 82 (a fortress) and a stronger one marches through 82 on to 81. BIR's and MEN's
+// fleets are sent to the sea 119.
+std::string MakeWarScenario(std::string& error) {
+  std::string text = driver_test::ReadDataText("scenarios\\nykoping.kvg");
+  if (text.empty()) {
+    error = "no generated scenario";
+    return {};
+  }
+  const struct {
+    const char* from;
+    const char* to;
+  } edits[] = {
+      // Room in the id series for the added armies.
+      {"id = { type = 4712 id = 74 }", "id = { type = 4712 id = 200 }"},
+      // VAL and KAR at war.
+      {"    }\n    ownedprovinces = { 78 79 80 72 }",
+       "        relation = { tag = KAR value = -150.000000 war = yes }\n"
+       "    }\n    ownedprovinces = { 78 79 80 72 }"},
+      {"    ownedprovinces = { 81 82 }",
+       "    diplomacy = {\n        relation = { tag = VAL value = -150.000000 war = yes }\n"
+       "    }\n    ownedprovinces = { 81 82 }"},
+      // BIR and MEN at war.
+      {"relation = { tag = MEN value = 90.000000 }",
+       "relation = { tag = MEN value = -90.000000 war = yes }"},
+      {"relation = { tag = BIR value = 90.000000 }",
+       "relation = { tag = BIR value = -90.000000 war = yes }"},
+      // KAR's fortresses: 81 lowered from 3 to 2, 82 raised from 0 to 1.
+      {"id = 81 church = 1 castle = 5 market = 1 farm = 1 city = 2 barrack = 2 fortress = 3",
+       "id = 81 church = 1 castle = 5 market = 1 farm = 1 city = 2 barrack = 2 fortress = 2"},
+      {"id = 82 church = 1 castle = 1 market = 1 farm = 1 city = 1 barrack = 0 fortress = 0",
+       "id = 82 church = 1 castle = 1 market = 1 farm = 1 city = 1 barrack = 0 fortress = 1"},
+      // VAL's host marches on 81.
+      {"        location = 79\n        development = no\n",
+       "        location = 79\n        development = no\n        movetime = 2\n"
+       "        movement = { 81 }\n"},
+      // KAR's levy stronger, so that the battle lasts until the vanguard comes.
+      {"        location = 81\n        development = no\n        spear = 420.000000",
+       "        location = 81\n        development = no\n        spear = 1200.000000"},
+      // Two more VAL armies in 78: a weak band for 82 and a vanguard through 82 to 81.
+      {"    navalunit = {\n        id = { type = 4712 id = 10 }",
+       "    landunit = {\n        id = { type = 4712 id = 190 }\n        name = \"Border Band\"\n"
+       "        location = 78\n        development = no\n        movetime = 4\n"
+       "        movement = { 82 }\n        spear = 30.000000\n    }\n"
+       "    landunit = {\n        id = { type = 4712 id = 191 }\n        name = \"Vanguard\"\n"
+       "        location = 78\n        development = no\n        movetime = 1\n"
+       "        movement = { 82 81 }\n        spear = 300.000000\n        sword = 40.000000\n"
+       "    }\n"
+       "    navalunit = {\n        id = { type = 4712 id = 10 }"},
+      // The fleets.
+      {"        location = 114\n        development = no\n",
+       "        location = 114\n        development = no\n        movetime = 2\n"
+       "        movement = { 116 119 }\n"},
+      {"        location = 123\n        development = no\n",
+       "        location = 123\n        development = no\n        movetime = 3\n"
+       "        movement = { 119 }\n"},
+  };
+  for (const auto& edit : edits) {
+    if (!driver_test::ReplaceOnce(text, edit.from, edit.to)) {
+      error = std::string("the generated scenario has no single \"") + edit.from + "\"";
+      return {};
+    }
+  }
+  return text;
+}
+
+// What the day hook saw of one combat.
+struct CombatSeen {
+  int province = 0;
+  bool siege = false;
+  bool naval = false;
+  int firstDay = -1;
+  int goneDay = -1;  // the first day it was no longer there
+  std::set<int> attackers;
+  std::set<int> defenders;
+  int weakestAttack = 1 << 30;  // the smallest attacker strength seen
+  int firstDefence = 0;         // the defenders' strength on the first day
+};
+
+// Watches every combat of the world once a day.
+class CombatWatch {
+ public:
+  void Look(int day) {
+    std::set<int> present;
+    for (int p = 1; p < kProvinceRecordCount; ++p) {
+      const CList<Combat*>* combats = g_Provinces[p].Combats();
+      if (!combats) continue;
+      for (Combat* combat : *combats) {
+        const int id = combat->Id().number;
+        present.insert(id);
+        CombatSeen& seen = combats_[id];
+        if (seen.firstDay < 0) {
+          seen.province = p;
+          seen.siege = combat->IsSiege();
+          seen.naval = combat->type == kCombatTypeNaval;
+          seen.firstDay = day;
+          for (const CUnit* unit : *combat->GetDefenders()->GetUnits()) {
+            seen.firstDefence += unit->GetStrength();
+          }
+        }
+        int attack = 0;
+        for (const CUnit* unit : *combat->GetAttackers()->GetUnits()) {
+          seen.attackers.insert(unit->Id().number);
+          attack += unit->GetStrength();
+        }
+        for (const CUnit* unit : *combat->GetDefenders()->GetUnits()) {
+          seen.defenders.insert(unit->Id().number);
+        }
+        seen.weakestAttack = std::min(seen.weakestAttack, attack);
+      }
+    }
+    for (auto& [id, seen] : combats_) {
+      if (seen.goneDay < 0 && !present.count(id)) seen.goneDay = day;
+    }
+  }
+
+  // The first combat of the kind in the province, or null.
+  const CombatSeen* Find(int province, bool siege, bool naval = false) const {
+    for (const auto& [id, seen] : combats_) {
+      if (seen.province == province && seen.siege == siege && seen.naval == naval) return &seen;
+    }
+    return nullptr;
+  }
+
+ private:
+  std::map<int, CombatSeen> combats_;
+};
+
+// The war scenario written under a name of its own (the tests may run side by side),
+// removed with what the test saved beside it.
+struct WarScenario {
+  // Each pair of texts is one more edit.
+  explicit WarScenario(const std::string& suffix,
+                       std::initializer_list<std::pair<const char*, const char*>> more = {})
+      : name("scenarios\\save games\\war_test_" + suffix), saved(name + "_saved") {
+    std::string error;
+    std::string text = MakeWarScenario(error);
+    EXPECT_TRUE(error.empty()) << error;
+    for (const auto& [from, to] : more) {
+      if (!text.empty() && !driver_test::ReplaceOnce(text, from, to)) {
+        ADD_FAILURE() << "no single \"" << from << "\"";
+        text.clear();
+      }
+    }
+    written = !text.empty() && driver_test::WriteDataText(name + ".kvg", text);
+  }
+  ~WarScenario() {
+    platform::RemoveDataFile(name + ".kvg");
+    platform::RemoveDataFile(saved + ".kvg");
+  }
+  std::string name;
+  std::string saved;
+  bool written = false;
+};
+
+// The armies and fleets of the file march and sail as the host scheduled them at load: a
+// field battle, the sieges it leads to and a sea battle are fought and end.
+TEST(WarDriver, BattlesAndSiegesOfALoadedWar) {
+  WarScenario scenario("battles");
+  ASSERT_TRUE(scenario.written);
+  simulate::Options options;
+  options.scenario = scenario.name;
+  options.seed = 7;
+  options.days = 640;
+  options.quiet = true;
+  options.ownBoxRecorder = false;
+  CombatWatch watch;
+  bool vanguardPassed = false;  // seen in 82 on its way, with no fight there
+  bool invariantBites = false;
+  struct Tally {
+    float valVp = 0.0f;
+    float karVp = 0.0f;
+    int host = 0;   // VAL's host
+    int levy = 0;   // KAR's levy, 0 when it is gone
+    int ships = 0;  // both fleets
+    int owner81 = 0;
+  };
+  const auto tally = [] {
+    Tally t;
+    t.valVp = g_Countries[kVal]->vp;
+    t.karVp = g_Countries[kKar]->vp;
+    if (const CUnit* host = FindUnit(kVal, 8)) t.host = host->GetStrength();
+    if (const CUnit* levy = FindUnit(kKar, 67)) t.levy = levy->GetStrength();
+    for (const CUnit* fleet : {FindUnit(kBir, 3), FindUnit(kMen, 7)}) {
+      if (fleet) t.ships += fleet->GetStrength();
+    }
+    t.owner81 = OwnerOf(81);
+    return t;
+  };
+  Tally before;
+  Tally after;
+  options.onDay = [&](int day) {
+    if (day == options.days) after = tally();
+    if (day == 0) {
+      before = tally();
+      // The war is read from both relation blocks.
+      EXPECT_TRUE(g_Countries[kVal]->IsAtWarWith(kKar));
+      EXPECT_TRUE(g_Countries[kKar]->IsAtWarWith(kVal));
+      EXPECT_TRUE(g_Countries[kBir]->IsAtWarWith(kMen));
+    }
+    watch.Look(day);
+    if (CUnit* vanguard = FindUnit(kVal, 191); vanguard && vanguard->location == 82 &&
+                                               !vanguard->path.IsEmpty() &&
+                                               !g_Provinces[82].Combats()) {
+      vanguardPassed = true;
+    }
+    // The combat check of the driver notices a fighter out of its province.
+    if (Combat* battle =
+            driver_test::FindCombatIn(81, [](const Combat& c) { return !c.IsSiege(); });
+        battle && !invariantBites) {
+      CUnit* fighter = *battle->GetAttackers()->GetUnits()->First();
+      fighter->location = 80;
+      invariantBites = !simulate::CheckInvariants().empty();
+      fighter->location = 81;
+      EXPECT_EQ(simulate::CheckInvariants(), "");
+    }
+  };
+  testing_support::ClearBoxes();
+  ASSERT_EQ(simulate::Run(options, nullptr), simulate::kOk);
+  EXPECT_TRUE(testing_support::Boxes().empty()) << testing_support::Boxes().front().text;
+  EXPECT_TRUE(invariantBites);
+
+  // VAL's host met KAR's levy in 81; the vanguard joined the fight its country fought.
+  const CombatSeen* battle = watch.Find(81, false);
+  ASSERT_NE(battle, nullptr);
+  EXPECT_TRUE(battle->attackers.count(8));
+  EXPECT_TRUE(battle->attackers.count(191));
+  EXPECT_TRUE(battle->defenders.count(67));
+  ASSERT_GE(battle->goneDay, 0);
+  // The survivors laid siege to the fortress at once.
+  const CombatSeen* siege = watch.Find(81, true);
+  ASSERT_NE(siege, nullptr);
+  EXPECT_EQ(siege->firstDay, battle->goneDay);
+  EXPECT_TRUE(siege->attackers.count(8));
+  EXPECT_EQ(siege->firstDefence, 200);  // the garrison of a level-2 fortress
+  // With 1000 and more against it, a level-2 fortress falls after 10 to 20 monthly steps.
+  ASSERT_GE(siege->goneDay, 0);
+  EXPECT_GE(siege->weakestAttack, 1000);
+  EXPECT_GE(siege->goneDay - siege->firstDay, 10 * 30);
+  EXPECT_LE(siege->goneDay - siege->firstDay, 20 * 30);
+  EXPECT_EQ(before.owner81, kKar);
+  EXPECT_EQ(after.owner81, kVal);
+
+  // The losses are booked: the levy is beaten, the host is thinner, VAL gained the points
+  // of a won battle and a taken province that KAR did not.
+  EXPECT_LT(after.levy, before.levy);
+  EXPECT_LT(after.host, before.host);
+  EXPECT_LT(after.ships, before.ships);
+  EXPECT_GE((after.valVp - before.valVp) - (after.karVp - before.karVp), 50.0f);
+
+  // The vanguard of strength 500 marched through the fortress 82; the weak band that
+  // stopped there laid siege.
+  EXPECT_TRUE(vanguardPassed);
+  const CombatSeen* band = watch.Find(82, true);
+  ASSERT_NE(band, nullptr);
+  EXPECT_EQ(band->attackers, std::set<int>{190});
+  EXPECT_EQ(band->firstDefence, 100);
+
+  // The fleets fought in 119 and the battle ended.
+  const CombatSeen* sea = watch.Find(119, false, true);
+  ASSERT_NE(sea, nullptr);
+  EXPECT_TRUE(sea->attackers.count(3) || sea->defenders.count(3));
+  EXPECT_TRUE(sea->attackers.count(7) || sea->defenders.count(7));
+  EXPECT_GE(sea->goneDay, 0);
+}
+
+// What a siege holds: its province, value, attackers and garrison strength.
+struct SiegeState {
+  int province = 0;
+  int value = 0;
+  std::set<int> attackers;
+  int garrison = 0;
+  bool operator==(const SiegeState&) const = default;
+};
+
+std::vector<SiegeState> Sieges() {
+  std::vector<SiegeState> sieges;
+  for (int p : {81, 82}) {
+    Combat* combat = driver_test::FindCombatIn(p, [](const Combat& c) { return c.IsSiege(); });
+    if (!combat) continue;
+    SiegeState state;
+    state.province = p;
+    state.value = combat->AsSiegecombat()->GetFortressValue();
+    for (const CUnit* unit : *combat->GetAttackers()->GetUnits()) {
+      state.attackers.insert(unit->Id().number);
+    }
+    for (const CUnit* unit : *combat->GetDefenders()->GetUnits()) {
+      state.garrison += unit->GetStrength();
+    }
+    sieges.push_back(state);
+  }
+  return sieges;
+}
+
+// A war saved in the middle of its sieges goes on from the saved game: the sieges come
+// back with their value, attackers and garrison, and the fortress still falls.
+TEST(WarDriver, SiegesGoOnAfterASavedGame) {
+  WarScenario scenario("save");
+  ASSERT_TRUE(scenario.written);
+  const std::string saved = scenario.saved;
+  simulate::Options options;
+  options.scenario = scenario.name;
+  options.seed = 5;
+  options.days = 70;
+  options.quiet = true;
+  options.ownBoxRecorder = false;
+  options.save = saved;
+  std::vector<SiegeState> atSave;
+  options.onDay = [&](int day) {
+    if (day == options.days) atSave = Sieges();
+  };
+  ASSERT_EQ(simulate::Run(options, nullptr), simulate::kOk);
+  ASSERT_EQ(atSave.size(), 2u);
+  EXPECT_LT(atSave[0].value, 20);  // the fortress of 81 has been hit already
+
+  options.scenario = saved;
+  options.save.clear();
+  options.days = 570;
+  std::vector<SiegeState> atLoad;
+  int owner81 = 0;
+  options.onDay = [&](int day) {
+    if (day == 0) atLoad = Sieges();
+    if (day == options.days) owner81 = OwnerOf(81);
+  };
+  EXPECT_EQ(simulate::Run(options, nullptr), simulate::kOk);
+  EXPECT_EQ(atLoad, atSave);
+  EXPECT_EQ(owner81, kVal);
+}
+
+// A peace made by request in the middle of the sieges lifts them: the combats end, the
+// armies stay where they stood, and the war at sea goes on.
+TEST(WarDriver, PeaceLiftsTheSieges) {
+  WarScenario scenario("peace");
+  ASSERT_TRUE(scenario.written);
+  simulate::Options options;
+  options.scenario = scenario.name;
+  options.seed = 3;
+  options.days = 90;
+  options.quiet = true;
+  options.ownBoxRecorder = false;
+  bool besieged = false;
+  bool lifted = false;
+  const auto anySiege = [] {
+    for (int p : {81, 82}) {
+      if (driver_test::FindCombatIn(p, [](const Combat&) { return true; })) return true;
+    }
+    return false;
+  };
+  options.onDay = [&](int day) {
+    if (day == 60) {
+      besieged = Sieges().size() == 2;
+      g_Countries[kKar]->RequestOfferPeace(kVal);
+      g_Countries[kVal]->RequestAcceptPeace(kKar);
+      EXPECT_FALSE(g_Countries[kVal]->IsAtWarWith(kKar));
+      EXPECT_FALSE(g_Countries[kKar]->IsAtWarWith(kVal));
+    }
+    if (day == 61) {
+      lifted = !anySiege();
+      for (int number : {8, 190, 191}) {
+        const CUnit* army = FindUnit(kVal, number);
+        ASSERT_NE(army, nullptr) << number;
+        EXPECT_FALSE(army->IsInCombat()) << number;
+      }
+      EXPECT_EQ(OwnerOf(81), kKar);
+      EXPECT_EQ(OwnerOf(82), kKar);
+      EXPECT_TRUE(g_Countries[kBir]->IsAtWarWith(kMen));
+    }
+    if (day > 61) {
+      EXPECT_FALSE(anySiege()) << day;
+    }
+  };
+  testing_support::ClearBoxes();
+  ASSERT_EQ(simulate::Run(options, nullptr), simulate::kOk);
+  EXPECT_TRUE(testing_support::Boxes().empty());
+  EXPECT_TRUE(besieged);
+  EXPECT_TRUE(lifted);
+}
+
+// When both of its fortresses fall, KAR is gone, and none of its units remains anywhere
+// (the driver checks every day); the war at sea, with an army aboard one of the fleets,
+// is fought to its end meanwhile.
+TEST(WarDriver, LosingTheLastProvinceEndsTheCountry) {
+  WarScenario scenario(
+      "annex",
+      {{"movement = { 82 }\n        spear = 30.000000",
+        "movement = { 82 }\n        spear = 1300.000000"},
+       {"movement = { 116 119 }\n",
+        "movement = { 116 119 }\n        landunit = {\n            id = { type = 4712 id = 192 }\n"
+        "            name = \"Marines\"\n            location = 0\n            development = no\n"
+        "            spear = 50.000000\n        }\n"}});
+  ASSERT_TRUE(scenario.written);
+  simulate::Options options;
+  options.scenario = scenario.name;
+  options.seed = 7;
+  options.days = 640;
+  options.quiet = true;
+  options.ownBoxRecorder = false;
+  bool aboard = false;
+  bool karAtEnd = true;
+  std::array<int, 2> owners{};
+  options.onDay = [&](int day) {
+    if (day == 0) aboard = FindUnit(kBir, 192) != nullptr;
+    if (day == options.days) {
+      karAtEnd = g_Countries[kKar] != nullptr;
+      owners = {OwnerOf(81), OwnerOf(82)};
+    }
+  };
+  testing_support::ClearBoxes();
+  ASSERT_EQ(simulate::Run(options, nullptr), simulate::kOk);
+  EXPECT_TRUE(testing_support::Boxes().empty());
+  EXPECT_TRUE(aboard);
+  EXPECT_FALSE(karAtEnd);
+  EXPECT_EQ(owners, (std::array<int, 2>{kVal, kVal}));
+}
+
+// A move order for an army in a battle is a retreat of its side: KAR's levy leaves 81 for
+// 82 with the retreat's losses, the battle ends, and VAL's host lays siege at once.
+TEST(WarDriver, AnOrderOutOfBattleIsARetreat) {
+  WarScenario scenario("retreat");
+  ASSERT_TRUE(scenario.written);
+  simulate::Options options;
+  options.scenario = scenario.name;
+  options.seed = 7;
+  options.days = 20;
+  options.quiet = true;
+  options.ownBoxRecorder = false;
+  const auto landBattle = [](const Combat& c) { return !c.IsSiege(); };
+  bool ordered = false;
+  int levyArrived = -1;
+  options.onDay = [&](int day) {
+    CUnit* levy = FindUnit(kKar, 67);
+    ASSERT_NE(levy, nullptr) << day;
+    if (day == 5) {
+      ASSERT_NE(driver_test::FindCombatIn(81, landBattle), nullptr);
+      ASSERT_TRUE(levy->IsInCombat());
+      const int strength = levy->GetStrength();
+      CUnitList levies;
+      levies.Append(levy);
+      CUnitList::RequestMoveTo(levies, 82, true);
+      EXPECT_TRUE(levy->retreat);
+      EXPECT_FALSE(levy->IsInCombat());
+      EXPECT_EQ(levy->GetDestination(), 82);
+      EXPECT_LT(levy->GetStrength(), strength);
+      ordered = true;
+    }
+    if (day == 6) {
+      EXPECT_EQ(driver_test::FindCombatIn(81, landBattle), nullptr);
+      const Combat* siege =
+          driver_test::FindCombatIn(81, [](const Combat& c) { return c.IsSiege(); });
+      ASSERT_NE(siege, nullptr);
+      EXPECT_TRUE(FindUnit(kVal, 8)->heldCombat == siege);
+    }
+    if (levyArrived < 0 && levy->location == 82) levyArrived = day;
+  };
+  ASSERT_EQ(simulate::Run(options, nullptr), simulate::kOk);
+  EXPECT_TRUE(ordered);
+  EXPECT_GT(levyArrived, 5);
+}
+
+}  // namespace
