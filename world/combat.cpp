@@ -113,6 +113,10 @@ int Combat::HandleEvent(CKVEvent* event) {
       const bool side = ReadField(*event, CKVEvent_COMBAT_REMOVE_UNIT::kSide) != 0;
       if (!unit) break;
       if (eventType == _CKVEVT_COMBAT_REMOVE_UNIT_) {
+        if (const char* reason = JoinRefusal(*unit)) {
+          LogLine("combat %d: unit %d %s; not joined", Id().number, unit->Id().number, reason);
+          break;
+        }
         AddUnit(unit, side);
       } else if (eventType == _CKVEVT_COMBAT_REMOVE_UNIT_ + 1) {
         DestroyUnit(unit, side);
@@ -154,6 +158,12 @@ int Combat::HandleEvent(CKVEvent* event) {
       break;
   }
   return 0;
+}
+
+const char* Combat::JoinRefusal(const CUnit& unit) const {
+  if (unit.location != provinceId) return "stands elsewhere";
+  if ((IsSiege() ? unit.heldCombat : unit.fieldCombat) != nullptr) return "already fights";
+  return nullptr;
 }
 
 void Combat::AddUnit(CUnit* unit, bool asAttacker) {
@@ -574,8 +584,26 @@ Combat* ReadCombat(CParseContext& context) {
     siege->fortressValue = state.value;
   }
   if (!IsHost()) return combat;
-  for (CUnit* unit : state.attackers) combat->PostJoinAttacker(unit);
-  for (CUnit* unit : state.defenders) combat->PostJoinDefender(unit);
+  // A unit that stands elsewhere or already fights a combat of the kind (a damaged file)
+  // stays out; so do defending units of a siege, whose defender is the fortress.
+  const bool siege = combat->IsSiege();
+  const auto mayJoin = [&](const CUnit* unit) {
+    if (!unit) return true;
+    const char* reason = combat->JoinRefusal(*unit);
+    if (!reason) return true;
+    LogLine("combat %d: unit %d %s; left out", state.id.number, unit->Id().number, reason);
+    return false;
+  };
+  for (CUnit* unit : state.attackers) {
+    if (mayJoin(unit)) combat->PostJoinAttacker(unit);
+  }
+  if (siege && !state.defenders.empty()) {
+    LogLine("combat %d: a siege names defending units; left out", state.id.number);
+  } else {
+    for (CUnit* unit : state.defenders) {
+      if (mayJoin(unit)) combat->PostJoinDefender(unit);
+    }
+  }
   if (!combat->GetAttackers()->GetUnits()->IsEmpty() &&
       !combat->GetDefenders()->GetUnits()->IsEmpty()) {
     auto* event = new CKVEvent_COMBAT_CREATE(_CKVEVT_COMBAT_STARTED_, combat->Id());

@@ -40,6 +40,9 @@ class Combat : public CNamedObject, public CIndexedObject {
   virtual void CheckDecisiveVictory(CCombatSide* winner, CCombatSide* loser);
   virtual Siegecombat* AsSiegecombat() { return nullptr; }
   virtual void AddUnit(CUnit* unit, bool asAttacker);
+  // Why the unit may not join: it stands in another province, or already fights a combat
+  // of this kind (field or siege); null when it may.
+  const char* JoinRefusal(const CUnit& unit) const;
   virtual bool RemoveUnit(CUnit* unit);
   virtual void DestroyUnit(CUnit* unit, bool asAttacker);
   virtual void PostResult(float amount, bool attackersSuffer);

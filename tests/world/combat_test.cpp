@@ -313,6 +313,30 @@ TEST_F(CombatTest, AWonBattleEndsTakesTheProvinceAndSendsResults) {
   (void)defender;
 }
 
+// A join for a unit in another province, or one already in a battle, is dropped.
+TEST_F(CombatTest, JoinsNeedTheProvinceAndNoOtherFightOfTheKind) {
+  CLandUnit* attacker = Army(a_, kBattleProvince, 500.0f);
+  Army(b_, kBattleProvince, 500.0f);
+  CCombatManager::CheckUnit(attacker, kBattleProvince);
+  g_Scheduler.DispatchDue();
+  Combat* combat = OnlyCombat(kBattleProvince);
+  ASSERT_NE(combat, nullptr);
+  ASSERT_EQ(attacker->fieldCombat, combat);
+  CLandUnit* elsewhere = Army(a_, kRetreatProvince, 300.0f);
+  CLandUnit* fresh = Army(a_, kBattleProvince, 300.0f);
+  struct Case {
+    CUnit* unit;
+    bool joins;
+  } cases[] = {{elsewhere, false}, {attacker, false}, {fresh, true}};
+  for (const Case& c : cases) {
+    const int before = combat->attackers->GetUnits()->Count();
+    combat->PostJoinAttacker(c.unit);
+    g_Scheduler.DispatchDue();
+    EXPECT_EQ(combat->attackers->GetUnits()->Count(), before + (c.joins ? 1 : 0));
+    EXPECT_EQ(c.unit->fieldCombat == combat, c.unit != elsewhere);
+  }
+}
+
 TEST_F(CombatTest, BothSidesBrokenIsADraw) {
   CLandUnit* attacker = Army(a_, kBattleProvince, 100.0f);
   Army(b_, kBattleProvince, 100.0f);
