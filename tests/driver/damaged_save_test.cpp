@@ -16,6 +16,7 @@
 
 #include "core/scheduler.h"
 #include "platform/paths.h"
+#include "tests/driver/driver_scenario.h"
 #include "tests/simulate/simulate.h"
 #include "tests/support/test_support.h"
 #include "world/country.h"
@@ -115,13 +116,7 @@ class DamagedSave : public ::testing::Test {
   }
 
   static simulate::Options Quiet(const std::string& scenario, int days) {
-    simulate::Options options;
-    options.scenario = scenario;
-    options.seed = 4;
-    options.days = days;
-    options.quiet = true;
-    options.ownBoxRecorder = false;
-    return options;
+    return driver_test::QuietRun(scenario, 4, days);
   }
 
   // The save cut at every 1/64th of its length (the first cut leaves an empty file).
@@ -157,8 +152,8 @@ class DamagedSave : public ::testing::Test {
         {"huge treasury", SetValue(s, "\ncountry", "treasury", std::string(400, '9') + ".0"),
          Outcome::kRefused, "Number out of range"},
         {"include of itself",
-         InsertBefore(s, "\nglobaldata", "\ninclude = \"" + damaged_ + ".kvg\""),
-         Outcome::kRefused, "Recursive include"},
+         InsertBefore(s, "\nglobaldata", "\ninclude = \"" + damaged_ + ".kvg\""), Outcome::kRefused,
+         "Recursive include"},
     };
   }
 

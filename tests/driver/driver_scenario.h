@@ -1,12 +1,14 @@
 // Helpers of the driver tests: scenario files made at test time from the generated ones,
 // and look-ups of units and combats by id.
 #pragma once
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "core/object_id.h"
 #include "platform/paths.h"
+#include "tests/simulate/simulate.h"
 #include "world/combat.h"
 #include "world/country.h"
 #include "world/globals.h"
@@ -14,6 +16,18 @@
 #include "world/unit.h"
 
 namespace driver_test {
+
+// A run of the scenario without digest output that keeps the test's box recorder, so the
+// test sees every report.
+inline simulate::Options QuietRun(const std::string& scenario, std::uint32_t seed, int days) {
+  simulate::Options options;
+  options.scenario = scenario;
+  options.seed = seed;
+  options.days = days;
+  options.quiet = true;
+  options.ownBoxRecorder = false;
+  return options;
+}
 
 // The whole text of a data file; empty when it cannot be read.
 inline std::string ReadDataText(std::string_view path) {

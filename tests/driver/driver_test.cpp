@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "tests/driver/driver_scenario.h"
 #include "tests/simulate/simulate.h"
 
 namespace {
@@ -10,12 +11,7 @@ namespace {
 TEST(Driver, DayHookAndRepeatedRunsInOneProcess) {
   std::string digests[2];
   for (std::string& digest : digests) {
-    simulate::Options options;
-    options.scenario = "scenarios\\nykoping";
-    options.seed = 3;
-    options.days = 40;
-    options.quiet = true;
-    options.ownBoxRecorder = false;
+    simulate::Options options = driver_test::QuietRun("scenarios\\nykoping", 3, 40);
     int calls = 0;
     int last = -1;
     options.onDay = [&](int day) {

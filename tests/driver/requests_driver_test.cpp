@@ -51,12 +51,7 @@ float RelationValue(int from, int to) {
 // a war declared in two steps, a refused and then an accepted peace, an alliance, a gift,
 // a split and a merge; the months are booked meanwhile.
 TEST(RequestsDriver, RequestsOnChosenDays) {
-  simulate::Options options;
-  options.scenario = "scenarios\\nykoping";
-  options.seed = 4;
-  options.days = 100;
-  options.quiet = true;
-  options.ownBoxRecorder = false;
+  simulate::Options options = driver_test::QuietRun("scenarios\\nykoping", 4, 100);
 
   float relationBeforeWar = 0.0f;
   float giftRelation = 0.0f;

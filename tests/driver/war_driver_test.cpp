@@ -188,12 +188,7 @@ struct WarScenario {
 TEST(WarDriver, BattlesAndSiegesOfALoadedWar) {
   WarScenario scenario("battles");
   ASSERT_TRUE(scenario.written);
-  simulate::Options options;
-  options.scenario = scenario.name;
-  options.seed = 7;
-  options.days = 640;
-  options.quiet = true;
-  options.ownBoxRecorder = false;
+  simulate::Options options = driver_test::QuietRun(scenario.name, 7, 640);
   CombatWatch watch;
   bool vanguardPassed = false;  // seen in 82 on its way, with no fight there
   bool invariantBites = false;
@@ -328,12 +323,7 @@ TEST(WarDriver, SiegesGoOnAfterASavedGame) {
   WarScenario scenario("save");
   ASSERT_TRUE(scenario.written);
   const std::string saved = scenario.saved;
-  simulate::Options options;
-  options.scenario = scenario.name;
-  options.seed = 5;
-  options.days = 70;
-  options.quiet = true;
-  options.ownBoxRecorder = false;
+  simulate::Options options = driver_test::QuietRun(scenario.name, 5, 70);
   options.save = saved;
   std::vector<SiegeState> atSave;
   options.onDay = [&](int day) {
@@ -362,12 +352,7 @@ TEST(WarDriver, SiegesGoOnAfterASavedGame) {
 TEST(WarDriver, PeaceLiftsTheSieges) {
   WarScenario scenario("peace");
   ASSERT_TRUE(scenario.written);
-  simulate::Options options;
-  options.scenario = scenario.name;
-  options.seed = 3;
-  options.days = 90;
-  options.quiet = true;
-  options.ownBoxRecorder = false;
+  simulate::Options options = driver_test::QuietRun(scenario.name, 3, 90);
   bool besieged = false;
   bool lifted = false;
   const auto anySiege = [] {
@@ -419,12 +404,7 @@ TEST(WarDriver, LosingTheLastProvinceEndsTheCountry) {
         "            name = \"Marines\"\n            location = 0\n            development = no\n"
         "            spear = 50.000000\n        }\n"}});
   ASSERT_TRUE(scenario.written);
-  simulate::Options options;
-  options.scenario = scenario.name;
-  options.seed = 7;
-  options.days = 640;
-  options.quiet = true;
-  options.ownBoxRecorder = false;
+  simulate::Options options = driver_test::QuietRun(scenario.name, 7, 640);
   bool aboard = false;
   bool karAtEnd = true;
   std::array<int, 2> owners{};
@@ -448,12 +428,7 @@ TEST(WarDriver, LosingTheLastProvinceEndsTheCountry) {
 TEST(WarDriver, AnOrderOutOfBattleIsARetreat) {
   WarScenario scenario("retreat");
   ASSERT_TRUE(scenario.written);
-  simulate::Options options;
-  options.scenario = scenario.name;
-  options.seed = 7;
-  options.days = 20;
-  options.quiet = true;
-  options.ownBoxRecorder = false;
+  simulate::Options options = driver_test::QuietRun(scenario.name, 7, 20);
   const auto landBattle = [](const Combat& c) { return !c.IsSiege(); };
   bool ordered = false;
   int levyArrived = -1;
