@@ -45,6 +45,17 @@ int SkipBlock(CParseContext& context) {
   return -1;
 }
 
+int AfterStatements(CParseContext& context) {
+  CTokenizer& tokenizer = *context.Tokenizer();
+  const CToken& next = tokenizer.Peek();
+  if (next.Is(kTokenRightCurly)) {
+    tokenizer.Next();
+    return 0;
+  }
+  if (next.Is(kTokenEndOfFile)) return -1;
+  return 1;
+}
+
 int SkipStatementValue(CParseContext& context) {
   return context.value.Is(kTokenLeftCurly) ? SkipBlock(context) : 0;
 }

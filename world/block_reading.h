@@ -15,6 +15,10 @@ int ReadNumberTable(CParseContext& context, float* values, int count, const char
 // closing "}", -1 at the end of the file.
 int SkipBlock(CParseContext& context);
 
+// Where a block's statements stand once a statement reader answered other than 1: 0 after
+// the closing "}" (taken), -1 at the end of the file, 1 when more statements follow.
+int AfterStatements(CParseContext& context);
+
 // Passes over the value of the statement just read: a block value is skipped whole.
 // 0, or -1 when the end of the file came inside the block.
 int SkipStatementValue(CParseContext& context);

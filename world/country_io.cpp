@@ -38,7 +38,6 @@ bool TakeFloat(const CToken& value, float& field) {
 // One date per country: "TAG = { date }" statements. 0 after "}", -1 at the end of the
 // file, -2 after a reported error (the rest of the table passed over).
 int ReadDateTable(CParseContext& context, std::array<CDate, kCountrySlotCount>& dates) {
-  CTokenizer& tokenizer = *context.Tokenizer();
   for (;;) {
     int result = context.ReadStatement();
     if (result == 1) {
@@ -52,12 +51,7 @@ int ReadDateTable(CParseContext& context, std::array<CDate, kCountrySlotCount>& 
       continue;
     }
     if (result == -2) return FailBlock(context, "unknown tag");
-    const CToken& next = tokenizer.Peek();
-    if (next.Is(kTokenRightCurly)) {
-      tokenizer.Next();
-      return 0;
-    }
-    if (next.Is(kTokenEndOfFile)) return -1;
+    if (const int end = AfterStatements(context); end != 1) return end;
   }
 }
 

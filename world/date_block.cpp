@@ -7,6 +7,7 @@
 #include "core/date.h"
 #include "core/keywords.h"
 #include "core/parse_context.h"
+#include "world/block_reading.h"
 
 int ReadDateBlock(CParseContext& context, CDate& date) {
   for (;;) {
@@ -38,13 +39,7 @@ int ReadDateBlock(CParseContext& context, CDate& date) {
       }
       continue;
     }
-    CTokenizer& tokenizer = *context.Tokenizer();
-    const CToken& next = tokenizer.Peek();
-    if (next.Is(kTokenRightCurly)) {
-      tokenizer.Next();
-      return 0;
-    }
-    if (next.Is(kTokenEndOfFile)) return -1;
+    if (const int end = AfterStatements(context); end != 1) return end;
   }
 }
 

@@ -61,18 +61,6 @@ int SkipRest(CParseContext& context) {
   return -2;
 }
 
-// The end of a block's statements: 0 after "}", -1 at the end of the file, 1 to go on.
-int BlockEnd(CParseContext& context) {
-  CTokenizer& tokenizer = *context.Tokenizer();
-  const CToken& next = tokenizer.Peek();
-  if (next.Is(kTokenRightCurly)) {
-    tokenizer.Next();
-    return 0;
-  }
-  if (next.Is(kTokenEndOfFile)) return -1;
-  return 1;
-}
-
 // The event's own generator: the same numbers on every machine that applies it, drawn
 // without touching the game generator.
 using TargetDraw = platform::LcgRandom;
@@ -243,7 +231,7 @@ int CEventCommand::Read(CParseContext& context) {
       }
       continue;
     }
-    if (const int end = BlockEnd(context); end <= 0) return end;
+    if (const int end = AfterStatements(context); end <= 0) return end;
   }
 }
 
@@ -315,7 +303,7 @@ int CGameEvent::ReadAction(CParseContext& context, CList<CEventCommand*>& action
       if (result == -1) return -1;
       continue;
     }
-    if (const int end = BlockEnd(context); end <= 0) return end;
+    if (const int end = AfterStatements(context); end <= 0) return end;
   }
 }
 
@@ -371,7 +359,7 @@ int CGameEvent::Read(CParseContext& context) {
       }
       continue;
     }
-    if (const int end = BlockEnd(context); end <= 0) return end;
+    if (const int end = AfterStatements(context); end <= 0) return end;
   }
 }
 

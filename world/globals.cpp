@@ -1,6 +1,7 @@
 #include "world/globals.h"
 
 #include "world/army_service.h"
+#include "world/block_reading.h"
 #include "world/diplomacy_server.h"
 #include "world/economy_server.h"
 #include "world/event_database.h"
@@ -77,13 +78,7 @@ int Globals::Read(CParseContext& context) {
       }
       continue;
     }
-    CTokenizer& tokenizer = *context.Tokenizer();
-    const CToken& next = tokenizer.Peek();
-    if (next.Is(kTokenRightCurly)) {
-      tokenizer.Next();
-      return 0;
-    }
-    if (next.Is(kTokenEndOfFile)) return -1;
+    if (const int end = AfterStatements(context); end != 1) return end;
   }
 }
 

@@ -60,7 +60,6 @@ CBlockNode* WriteProvince(const CProvince& province) {
 }
 
 int ReadProvince(CProvince& province, CParseContext& context) {
-  CTokenizer& tokenizer = *context.Tokenizer();
   for (;;) {
     int result = context.ReadStatement();
     if (result == 1) {
@@ -104,11 +103,6 @@ int ReadProvince(CProvince& province, CParseContext& context) {
       return FailBlock(context, "Province : Unexpected field");
     }
     if (result == -2) return FailBlock(context, "Province : Unexpected field");
-    const CToken& next = tokenizer.Peek();
-    if (next.Is(kTokenRightCurly)) {
-      tokenizer.Next();
-      return 0;
-    }
-    if (next.Is(kTokenEndOfFile)) return -1;
+    if (const int end = AfterStatements(context); end != 1) return end;
   }
 }

@@ -12,19 +12,6 @@ constexpr bool IsCountrySlot(int countryId) {
   return countryId >= 0 && countryId < kCountrySlotCount;
 }
 
-// The block-reading pattern's answer after a statement reader answered other than 1:
-// 0 at the closing "}" (taken), -1 at the end of the file, 1 to go on.
-int AfterStatements(CParseContext& context) {
-  CTokenizer& tokenizer = *context.Tokenizer();
-  const CToken& next = tokenizer.Peek();
-  if (next.Is(kTokenRightCurly)) {
-    tokenizer.Next();
-    return 0;
-  }
-  if (next.Is(kTokenEndOfFile)) return -1;
-  return 1;
-}
-
 bool CountryExists(int countryId) { return CountryById(countryId) != nullptr; }
 
 }  // namespace

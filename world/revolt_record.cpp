@@ -55,13 +55,7 @@ int CRevoltRecord::Read(CParseContext& context) {
       if (result == -1) return -1;
       continue;
     }
-    CTokenizer& tokenizer = *context.Tokenizer();
-    const CToken& next = tokenizer.Peek();
-    if (next.Is(kTokenRightCurly)) {
-      tokenizer.Next();
-      return 0;
-    }
-    if (next.Is(kTokenEndOfFile)) return -1;
+    if (const int end = AfterStatements(context); end != 1) return end;
   }
 }
 

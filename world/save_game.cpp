@@ -62,7 +62,6 @@ int GroupIndexOfKey(int keywordId) {
 
 // The content of one group block after its "{": 0 after "}", -1 at the end of the file.
 int ReadGroup(CParseContext& context, CObjectIdList* group) {
-  CTokenizer& tokenizer = *context.Tokenizer();
   for (;;) {
     int result = context.ReadStatement();
     if (result == 1) {
@@ -81,12 +80,7 @@ int ReadGroup(CParseContext& context, CObjectIdList* group) {
       if (SkipStatementValue(context) == -1) return -1;
       continue;
     }
-    const CToken& next = tokenizer.Peek();
-    if (next.Is(kTokenRightCurly)) {
-      tokenizer.Next();
-      return 0;
-    }
-    if (next.Is(kTokenEndOfFile)) return -1;
+    if (const int end = AfterStatements(context); end != 1) return end;
   }
 }
 
@@ -222,7 +216,6 @@ CBlockNode* WriteInterface() {
 
 int ReadInterface(CParseContext& context) {
   const SaveGameServices& services = SaveServices();
-  CTokenizer& tokenizer = *context.Tokenizer();
   for (;;) {
     int result = context.ReadStatement();
     if (result == 1) {
@@ -254,12 +247,7 @@ int ReadInterface(CParseContext& context) {
       ReportLoadError(context, "unknown interface data");
       return -2;
     }
-    const CToken& next = tokenizer.Peek();
-    if (next.Is(kTokenRightCurly)) {
-      tokenizer.Next();
-      return 0;
-    }
-    if (next.Is(kTokenEndOfFile)) return -1;
+    if (const int end = AfterStatements(context); end != 1) return end;
   }
 }
 

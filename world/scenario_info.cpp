@@ -18,18 +18,6 @@ namespace {
 // Object-id series that a header records: kinds 4712 to 9422.
 constexpr int kIdSeriesCount = 4711;
 
-// 0 after "}", -1 at the end of the file, 1 when more statements follow.
-int AfterStatements(CParseContext& context) {
-  CTokenizer& tokenizer = *context.Tokenizer();
-  const CToken& next = tokenizer.Peek();
-  if (next.Is(kTokenRightCurly)) {
-    tokenizer.Next();
-    return 0;
-  }
-  if (next.Is(kTokenEndOfFile)) return -1;
-  return 1;
-}
-
 void TakeText(std::string& field, const CToken& value) {
   if (!value.Is(kTokenString)) return;
   field.assign(value.text);

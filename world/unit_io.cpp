@@ -141,19 +141,13 @@ int ReadArmyAboard(CParseContext& context, CCountry& country, CNavalUnit& fleet)
 // The content of a unit block after its "{". 0 after the closing "}", -1 at the end of the
 // file, -2 after a reported error (the rest of the block passed over).
 int ReadUnit(CParseContext& context, CCountry& country, CUnit& unit, UnitBlock& read) {
-  CTokenizer& tokenizer = *context.Tokenizer();
   CNavalUnit* fleet = unit.AsNavalUnit();
   const char* unexpected = fleet ? "navalunit : Unexpected field" : "landunit : Unexpected field";
   for (;;) {
     int result = context.ReadStatement();
     if (result == -2) return FailBlock(context, unexpected);
     if (result != 1) {
-      const CToken& next = tokenizer.Peek();
-      if (next.Is(kTokenRightCurly)) {
-        tokenizer.Next();
-        return 0;
-      }
-      if (next.Is(kTokenEndOfFile)) return -1;
+      if (const int end = AfterStatements(context); end != 1) return end;
       continue;
     }
     const CToken& value = context.value;
