@@ -31,7 +31,7 @@ void BM_SimulateGeneratedScenario(benchmark::State& state) {
   }
   const double days = static_cast<double>(state.iterations()) * kDaysPerRun;
   state.counters["days_per_s"] = benchmark::Counter(days, benchmark::Counter::kIsRate);
-  state.counters["x_fastest_speed"] =
+  state.counters["ratio_to_fastest_speed"] =
       benchmark::Counter(days / kFastestDaysPerSecond, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SimulateGeneratedScenario)->Unit(benchmark::kMillisecond)->UseRealTime();
