@@ -1,6 +1,6 @@
 #include "ai/ai_country.h"
 
-#include "world/country_services.h"
+#include "world/country/country_services.h"
 
 CAICountry::CAICountry(int) {}
 

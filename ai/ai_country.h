@@ -1,7 +1,7 @@
 // The country of a computer player. It exists only on the host; on every other machine the
 // same country is a plain CCountry.
 #pragma once
-#include "world/country.h"
+#include "world/country/country.h"
 
 class CAICountry : public CCountry {
  public:

@@ -9,7 +9,7 @@
 #include "core/input.h"
 #include "core/scheduler.h"
 #include "media/graphics.h"
-#include "world/game_session.h"
+#include "world/session/game_session.h"
 #include "platform/timer.h"
 
 namespace {

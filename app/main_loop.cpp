@@ -5,7 +5,7 @@
 #include "media/image.h"
 #include "platform/timer.h"
 #include "platform/window.h"
-#include "world/game_session.h"
+#include "world/session/game_session.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include "core/object_id.h"
 #include "core/receivers.h"
 #include "core/scheduler.h"
-#include "world/combat.h"
-#include "world/combat_manager.h"
-#include "world/country.h"
-#include "world/land_unit.h"
-#include "world/province.h"
-#include "world/request_dispatcher.h"
+#include "world/combat/combat.h"
+#include "world/combat/combat_manager.h"
+#include "world/country/country.h"
+#include "world/units/land_unit.h"
+#include "world/map/province.h"
+#include "world/session/request_dispatcher.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "content/world/lightmap_encoder.h"
 #include "platform/paths.h"
-#include "world/map_tables.h"
+#include "world/map/map_tables.h"
 
 namespace {
 

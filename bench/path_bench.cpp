@@ -11,9 +11,9 @@
 
 #include "core/keywords.h"
 #include "platform/paths.h"
-#include "world/map_tables.h"
-#include "world/path_finder.h"
-#include "world/province.h"
+#include "world/map/map_tables.h"
+#include "world/map/path_finder.h"
+#include "world/map/province.h"
 
 namespace {
 

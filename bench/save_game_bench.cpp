@@ -13,13 +13,13 @@
 #include "core/parse_context.h"
 #include "core/tokenizer.h"
 #include "platform/paths.h"
-#include "world/block_reading.h"
-#include "world/country.h"
-#include "world/province.h"
-#include "world/save_game.h"
-#include "world/scenario_info.h"
-#include "world/tags.h"
-#include "world/unit_io.h"
+#include "world/session/block_reading.h"
+#include "world/country/country.h"
+#include "world/map/province.h"
+#include "world/session/save_game.h"
+#include "world/session/scenario_info.h"
+#include "world/country/tags.h"
+#include "world/units/unit_io.h"
 
 namespace {
 

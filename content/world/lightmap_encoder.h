@@ -1,5 +1,5 @@
 // Encoder of the quadtree-coded province tiles of map\lightmap1.tbl and map\lightmap2.tbl:
-// the exact inverse of the game's decoder (world/lightmap_codec.h). Header-only, so that
+// the exact inverse of the game's decoder (world/map/lightmap_codec.h). Header-only, so that
 // the content check can also encode tiles of its own.
 #pragma once
 #include <cstddef>

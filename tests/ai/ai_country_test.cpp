@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/world/country_test_support.h"
-#include "world/country.h"
-#include "world/ledger.h"
+#include "world/country/country.h"
+#include "world/country/ledger.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "content/world/lightmap_encoder.h"
-#include "world/lightmap_codec.h"
+#include "world/map/lightmap_codec.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "platform/paths.h"
 #include "tests/content/data_tree.h"
 #include "tests/support/test_support.h"
-#include "world/lightmap_codec.h"
+#include "world/map/lightmap_codec.h"
 
 namespace {
 

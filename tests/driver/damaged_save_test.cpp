@@ -19,9 +19,9 @@
 #include "tests/driver/driver_scenario.h"
 #include "tests/simulate/simulate.h"
 #include "tests/support/test_support.h"
-#include "world/country.h"
-#include "world/game_mode.h"
-#include "world/game_session.h"
+#include "world/country/country.h"
+#include "world/session/game_mode.h"
+#include "world/session/game_session.h"
 
 namespace {
 

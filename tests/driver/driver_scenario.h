@@ -9,11 +9,11 @@
 #include "core/object_id.h"
 #include "platform/paths.h"
 #include "tests/simulate/simulate.h"
-#include "world/combat.h"
-#include "world/country.h"
-#include "world/globals.h"
-#include "world/province.h"
-#include "world/unit.h"
+#include "world/combat/combat.h"
+#include "world/country/country.h"
+#include "world/session/globals.h"
+#include "world/map/province.h"
+#include "world/units/unit.h"
 
 namespace driver_test {
 

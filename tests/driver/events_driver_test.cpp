@@ -5,9 +5,9 @@
 #include <string>
 
 #include "tests/simulate/simulate.h"
-#include "world/country.h"
-#include "world/country_notices.h"
-#include "world/game_event.h"
+#include "world/country/country.h"
+#include "world/country/country_notices.h"
+#include "world/events/game_event.h"
 
 namespace {
 

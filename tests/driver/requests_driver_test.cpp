@@ -10,10 +10,10 @@
 #include "core/list.h"
 #include "tests/driver/driver_scenario.h"
 #include "tests/simulate/simulate.h"
-#include "world/country_requests.h"
-#include "world/land_unit.h"
-#include "world/ledger.h"
-#include "world/relations.h"
+#include "world/country/country_requests.h"
+#include "world/units/land_unit.h"
+#include "world/country/ledger.h"
+#include "world/country/relations.h"
 
 namespace {
 

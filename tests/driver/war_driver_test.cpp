@@ -14,8 +14,8 @@
 #include "tests/driver/driver_scenario.h"
 #include "tests/simulate/simulate.h"
 #include "tests/support/test_support.h"
-#include "world/combat_side.h"
-#include "world/siege_combat.h"
+#include "world/combat/combat_side.h"
+#include "world/combat/siege_combat.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include "core/keywords.h"
 #include "core/parse_context.h"
 #include "tests/fuzz/fuzz_support.h"
-#include "world/block_reading.h"
-#include "world/lightmap_codec.h"
-#include "world/map_tables.h"
-#include "world/province.h"
-#include "world/scenario_info.h"
+#include "world/session/block_reading.h"
+#include "world/map/lightmap_codec.h"
+#include "world/map/map_tables.h"
+#include "world/map/province.h"
+#include "world/session/scenario_info.h"
 
 namespace fuzz {
 

@@ -16,11 +16,11 @@
 #include "core/scheduler.h"
 #include "tests/core/data_folder_fixture.h"
 #include "tests/media/graphics_test_support.h"
-#include "world/country.h"
-#include "world/country_hooks.h"
-#include "world/country_services.h"
-#include "world/province.h"
-#include "world/province_hooks.h"
+#include "world/country/country.h"
+#include "world/country/country_hooks.h"
+#include "world/country/country_services.h"
+#include "world/map/province.h"
+#include "world/map/province_hooks.h"
 
 namespace country_test {
 

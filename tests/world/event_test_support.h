@@ -15,12 +15,12 @@
 #include "core/text_database.h"
 #include "tests/support/test_support.h"
 #include "tests/world/unit_test_support.h"
-#include "world/country_notices.h"
-#include "world/event_database.h"
-#include "world/game_event.h"
-#include "world/game_listener.h"
-#include "world/globals.h"
-#include "world/tags.h"
+#include "world/country/country_notices.h"
+#include "world/events/event_database.h"
+#include "world/events/game_event.h"
+#include "world/session/game_listener.h"
+#include "world/session/globals.h"
+#include "world/country/tags.h"
 
 namespace event_test {
 

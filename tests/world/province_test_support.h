@@ -16,11 +16,11 @@
 #include "core/receivers.h"
 #include "core/scheduler.h"
 #include "tests/support/test_support.h"
-#include "world/country_hooks.h"
-#include "world/estate_ratings.h"
-#include "world/province.h"
-#include "world/province_hooks.h"
-#include "world/relations.h"
+#include "world/country/country_hooks.h"
+#include "world/country/estate_ratings.h"
+#include "world/map/province.h"
+#include "world/map/province_hooks.h"
+#include "world/country/relations.h"
 
 namespace province_test {
 

@@ -14,14 +14,14 @@
 #include "core/receivers.h"
 #include "core/scheduler.h"
 #include "tests/world/country_test_support.h"
-#include "world/country.h"
-#include "world/land_unit.h"
-#include "world/naval_unit.h"
-#include "world/province.h"
-#include "world/relations.h"
-#include "world/unit.h"
-#include "world/unit_list.h"
-#include "world/unit_services.h"
+#include "world/country/country.h"
+#include "world/units/land_unit.h"
+#include "world/units/naval_unit.h"
+#include "world/map/province.h"
+#include "world/country/relations.h"
+#include "world/units/unit.h"
+#include "world/units/unit_list.h"
+#include "world/units/unit_services.h"
 
 namespace unit_test {
 

@@ -1,0 +1,677 @@
+#include "world/combat/combat.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "core/data_node.h"
+#include "core/error.h"
+#include "core/event.h"
+#include "core/event_payloads.h"
+#include "core/event_types.h"
+#include "core/game_clock.h"
+#include "core/keywords.h"
+#include "core/parse_context.h"
+#include "core/receivers.h"
+#include "world/combat/combat_manager.h"
+#include "world/combat/combat_side.h"
+#include "world/country/country.h"
+#include "world/session/date_block.h"
+#include "world/combat/land_combat.h"
+#include "world/units/land_unit.h"
+#include "world/combat/naval_combat.h"
+#include "world/map/province.h"
+#include "world/map/province_hooks.h"
+#include "world/session/save_services.h"
+#include "world/combat/siege_combat.h"
+#include "world/units/unit.h"
+#include "world/units/unit_server.h"
+#include "world/units/unit_services.h"
+#include "world/units/unit_sprite.h"
+
+namespace {
+
+CombatNotices g_Notices;
+
+CDate Today() { return g_GameClock ? g_GameClock->GetDate() : CDate{}; }
+bool IsHost() { return receivers::IsServer(); }
+
+// The loss amount travels as a 32-bit float in the result's value field.
+constexpr F32Field kResultAmount{CKVEvent_COMBAT_RESULT::kResult.offset};
+
+// Whether every unit of the list is an enemy of the unit; false for an empty list.
+bool AllEnemies(const CUnitList* units, const CUnit* unit) {
+  if (!unit || !units || units->IsEmpty()) return false;
+  for (const CUnit* member : *units) {
+    if (!member->IsEnemyOf(unit)) return false;
+  }
+  return true;
+}
+
+bool AtWar(int countryId, int otherId) {
+  const CCountry* country = GetCountry(countryId);
+  return country && country->IsAtWarWith(otherId);
+}
+
+// The countries of a side that still exist.
+std::vector<int> LiveCountries(const CCombatSide& side) {
+  std::vector<int> ids;
+  for (int id : side.countries) {
+    if (GetCountry(id)) ids.push_back(id);
+  }
+  return ids;
+}
+
+// No own country is at war with c and some opposing one is.
+bool SideValid(const CCombatSide& own, const CCombatSide& other) {
+  const std::vector<int> mine = LiveCountries(own);
+  const std::vector<int> theirs = LiveCountries(other);
+  for (int c : mine) {
+    for (int a : mine) {
+      if (AtWar(a, c)) return false;
+    }
+    bool anyEnemy = false;
+    for (int d : theirs) {
+      if (AtWar(d, c)) anyEnemy = true;
+    }
+    if (!anyEnemy) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+CombatNotices& CombatNoticesForUpdate() { return g_Notices; }
+const CombatNotices& GetCombatNotices() { return g_Notices; }
+
+Combat::Combat(CProvince* province, const CObjectId& id, CCombatSide* attackerSide,
+               CCombatSide* defenderSide)
+    : CIndexedObject(id),
+      province(province),
+      attackers(attackerSide),
+      defenders(defenderSide),
+      provinceId(province ? province->Number() : 0) {
+  attackers->combat = this;
+  defenders->combat = this;
+  Rename("Combat");
+}
+
+Combat::~Combat() = default;
+
+void Combat::Rename(const char* typeName) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%s %d in Prov%d", typeName, Id().number, provinceId);
+  SetName(text);
+}
+
+int Combat::HandleEvent(CKVEvent* event) {
+  const int eventType = event->GetType();
+  switch (eventType) {
+    case _CKVEVT_COMBAT_REMOVE_UNIT_:
+    case _CKVEVT_COMBAT_REMOVE_UNIT_ + 1:
+    case _CKVEVT_COMBAT_REMOVE_UNIT_ + 2: {
+      CUnit* unit = FindUnit(ReadField(*event, CKVEvent_COMBAT_REMOVE_UNIT::kUnit));
+      const bool side = ReadField(*event, CKVEvent_COMBAT_REMOVE_UNIT::kSide) != 0;
+      if (!unit) break;
+      if (eventType == _CKVEVT_COMBAT_REMOVE_UNIT_) {
+        if (const char* reason = JoinRefusal(*unit)) {
+          LogLine("combat %d: unit %d %s; not joined", Id().number, unit->Id().number, reason);
+          break;
+        }
+        AddUnit(unit, side);
+      } else if (eventType == _CKVEVT_COMBAT_REMOVE_UNIT_ + 1) {
+        DestroyUnit(unit, side);
+      } else {
+        RemoveUnit(unit);
+      }
+      break;
+    }
+    case _CKVEVT_COMBAT_PHASE_:
+      if (!ended && IsHost()) {
+        busy = true;
+        PhaseStep();
+        busy = false;
+      }
+      break;
+    case _CKVEVT_COMBAT_STARTED_:
+      Rename(GetTypeName());
+      busy = true;
+      Start();
+      busy = false;
+      break;
+    case _CKVEVT_COMBAT_ENDED_:
+      MarkEnded();
+      break;
+    case _CKVEVT_COMBAT_RETREAT_:
+      Retreat(ReadField(*event, CKVEvent_COMBAT_RETREAT::kProvince),
+              ReadField(*event, CKVEvent_COMBAT_RETREAT::kSide) != 0);
+      break;
+    case _CKVEVT_COMBAT_RESULT_: {
+      const bool wasBusy = busy;
+      busy = true;
+      ApplyLosses(ReadField(*event, CKVEvent_COMBAT_RESULT::kZero),
+                  ReadField(*event, kResultAmount),
+                  ReadField(*event, CKVEvent_COMBAT_RESULT::kFlag) != 0);
+      busy = wasBusy;
+      break;
+    }
+    default:
+      break;
+  }
+  return 0;
+}
+
+const char* Combat::JoinRefusal(const CUnit& unit) const {
+  if (unit.location != provinceId) return "stands elsewhere";
+  if ((IsSiege() ? unit.heldCombat : unit.fieldCombat) != nullptr) return "already fights";
+  return nullptr;
+}
+
+void Combat::AddUnit(CUnit* unit, bool asAttacker) {
+  if (!unit) return;
+  if (unit->GetStrength() > largestUnitStrength) largestUnitStrength = unit->GetStrength();
+  attackers->Join(unit, asAttacker);
+  defenders->Join(unit, asAttacker);
+}
+
+bool Combat::RemoveUnit(CUnit* unit) {
+  const bool fromAttackers = attackers->RemoveUnit(unit);
+  const bool fromDefenders = defenders->RemoveUnit(unit);
+  if (!fromAttackers && !fromDefenders) return false;
+  if (IsHost() && !busy && !ended && IsEitherSideBroken()) End();
+  return true;
+}
+
+void Combat::DestroyUnit(CUnit* unit, bool asAttacker) {
+  (asAttacker ? attackers : defenders)->DestroyUnit(unit);
+}
+
+void Combat::PostResult(float amount, bool attackersSuffer) {
+  auto* event = new CKVEvent_COMBAT_RESULT(_CKVEVT_COMBAT_RESULT_, Id());
+  event->SetDate(Today());
+  event->Set(CKVEvent_COMBAT_RESULT::kCombat, Id());
+  event->Set(CKVEvent_COMBAT_RESULT::kZero, std::int32_t{0});
+  event->Set(kResultAmount, amount);
+  event->Set(CKVEvent_COMBAT_RESULT::kFlag,
+             std::uint8_t{attackersSuffer ? std::uint8_t{1} : std::uint8_t{0}});
+  DispatchEventNow(event);
+}
+
+void Combat::ApplyLosses(int, float amount, bool attackersSuffer) {
+  (attackersSuffer ? attackers : defenders)->TakeLosses(amount);
+}
+
+void Combat::Retreat(int retreatProvince, bool attackersRetreat) {
+  CCombatSide* side = attackersRetreat ? attackers.get() : defenders.get();
+  CCombatSide* other = attackersRetreat ? defenders.get() : attackers.get();
+  const bool wasRetreating = side->retreating;
+  const bool otherRetreating = other->retreating;
+  // The removals of the retreat's loss step and of the march-off may break a side; the end
+  // check waits until the whole retreat is applied.
+  const bool wasBusy = busy;
+  busy = true;
+  side->OrderRetreat(retreatProvince);
+  other->Pursue();
+  if (IsHost() && !wasRetreating && !otherRetreating) side->ExecuteRetreat();
+  busy = wasBusy;
+  if (IsHost() && !busy && !ended && IsEitherSideBroken()) End();
+}
+
+void Combat::MarkEnded() {
+  ended = true;
+  attackers->LeaveAll();
+  defenders->LeaveAll();
+}
+
+bool Combat::JoinIfHostile(CUnit* unit) {
+  const bool a = AllEnemies(attackers->GetUnits(), unit);
+  const bool d = AllEnemies(defenders->GetUnits(), unit);
+  if (d && !a) {
+    PostJoinAttacker(unit);
+    return true;
+  }
+  if (a && !d) {
+    PostJoinDefender(unit);
+    return true;
+  }
+  return false;
+}
+
+namespace {
+
+void PostJoin(Combat& combat, CUnit* unit, bool attacker) {
+  if (!unit || unit->dead) return;
+  auto* event = new CKVEvent_COMBAT_REMOVE_UNIT(_CKVEVT_COMBAT_REMOVE_UNIT_, combat.Id());
+  event->SetDate(Today());
+  event->Set(CKVEvent_COMBAT_REMOVE_UNIT::kCombat, combat.Id());
+  event->Set(CKVEvent_COMBAT_REMOVE_UNIT::kUnit, unit->Id());
+  event->Set(CKVEvent_COMBAT_REMOVE_UNIT::kSide,
+             std::uint8_t{attacker ? std::uint8_t{1} : std::uint8_t{0}});
+  DispatchEventNow(event);
+}
+
+}  // namespace
+
+void Combat::PostJoinAttacker(CUnit* unit) { PostJoin(*this, unit, true); }
+void Combat::PostJoinDefender(CUnit* unit) { PostJoin(*this, unit, false); }
+
+void Combat::Start() {
+  InitFactors();
+  if (!IsHost()) return;
+  if (IsEitherSideBroken()) {
+    End();
+  } else {
+    ScheduleNextPhase();
+  }
+}
+
+void Combat::End() {
+  if (!IsHost() || endRun) return;
+  endRun = true;
+  const bool attackersBroken = attackers->broken;
+  const bool defendersBroken = defenders->broken;
+  if (!attackersBroken && defendersBroken) {
+    attackers->OnWon(defenders.get());
+    CheckDecisiveVictory(attackers.get(), defenders.get());
+  } else if (!defendersBroken && attackersBroken) {
+    defenders->OnWon(attackers.get());
+    CheckDecisiveVictory(defenders.get(), attackers.get());
+  }
+  auto makeEnded = [this](const CObjectId& receiver) {
+    auto* event = new CKVEvent_COMBAT_CREATE(_CKVEVT_COMBAT_ENDED_, receiver);
+    event->SetDate(Today());
+    event->Set(CKVEvent_COMBAT_CREATE::kKind, std::int32_t{type});
+    event->Set(CKVEvent_COMBAT_CREATE::kCombat, Id());
+    event->Set(CKVEvent_COMBAT_CREATE::kSentDate, Today());
+    return event;
+  };
+  DispatchEventNow(makeEnded(Id()));
+  PostBattleResults();
+  PostEvent(makeEnded(g_CombatServerId));
+}
+
+void Combat::ScheduleNextPhase() {
+  CDate date = Today();
+  date.AddDays(1);
+  PostPhaseAt(date);
+}
+
+void Combat::PostPhaseAt(const CDate& date) {
+  auto* event = new CKVEvent_COMBAT_CREATE(_CKVEVT_COMBAT_PHASE_, Id());
+  event->Set(CKVEvent_COMBAT_CREATE::kKind, std::int32_t{type});
+  event->Set(CKVEvent_COMBAT_CREATE::kCombat, Id());
+  event->Set(CKVEvent_COMBAT_CREATE::kSentDate, Today());
+  PostLocalEventAt(event, date);
+}
+
+void Combat::CheckDecisiveVictory(CCombatSide* winner, CCombatSide* loser) {
+  const int wNow = winner->CurrentStrength();
+  const int lNow = loser->CurrentStrength();
+  const int wStart = winner->totalStrength;
+  const int lStart = loser->totalStrength;
+  decisive = wStart >= 10000 && lStart >= 10000 &&
+             (wStart - wNow) < static_cast<int>((lStart - lNow) * 0.5) &&
+             (lStart - lNow) >= static_cast<int>(lStart * 0.666);
+}
+
+void Combat::TakeProvince(CCombatSide* side) {
+  if (!province || !side) return;
+  if (type == kCombatTypeLand && province->GetFortressLevel() > 0) return;
+  province->RequestControlChange(side->GetLeadingCountry());
+}
+
+void Combat::PostBattleResults() {
+  if (!IsHost()) return;
+  const bool attackersWon = !attackers->broken && defenders->broken;
+  CCombatSide* winner = attackersWon ? attackers.get() : defenders.get();
+  CCombatSide* loser = attackersWon ? defenders.get() : attackers.get();
+  const bool decided = !winner->broken && loser->broken;
+  const bool sendEvents = decided && !(IsSiege() && attackers->broken);
+  const int wonType = IsSiege() ? _CKVEVT_PROVSIEGEWON_ : _CKVEVT_PROVBATTLEWON_;
+  const int lostType = IsSiege() ? _CKVEVT_PROVSIEGELOST_ : _CKVEVT_PROVBATTLELOST_;
+  std::vector<std::int32_t> loserIds;
+  for (int id : loser->countries) loserIds.push_back(id);
+  bool first = true;
+  const CombatNotices& notices = g_Notices;
+  // Copies: the won and lost events may change the world (an owner change annexes).
+  std::vector<int> winners;
+  for (int id : winner->countries) winners.push_back(id);
+  for (int id : winners) {
+    if (sendEvents) {
+      auto* event = new CKVEvent_PROVBATTLEWON(wonType, CObjectId(kIdKindCountry, id), loserIds);
+      event->SetDate(Today());
+      event->Set(CKVEvent_PROVBATTLEWON::kProvince, std::int32_t{provinceId});
+      event->Set(CKVEvent_PROVBATTLEWON::kFlag,
+                 std::uint16_t{decisive ? std::uint16_t{1} : std::uint16_t{0}});
+      DispatchEventNow(event);
+    }
+    if (notices.combatResult) notices.combatResult(id, this, decided ? 0 : 2, first);
+    first = false;
+  }
+  for (int id : loserIds) {
+    if (sendEvents) {
+      auto* event = new CKVEvent_PROVBATTLELOST(lostType, CObjectId(kIdKindCountry, id));
+      event->SetDate(Today());
+      event->Set(CKVEvent_PROVBATTLELOST::kProvince, std::int32_t{provinceId});
+      event->Set(CKVEvent_PROVBATTLELOST::kFlag,
+                 std::uint16_t{decisive ? std::uint16_t{1} : std::uint16_t{0}});
+      DispatchEventNow(event);
+    }
+    if (notices.combatResult) notices.combatResult(id, this, decided ? 1 : 2, first);
+    first = false;
+  }
+}
+
+void Combat::InitFactors() {
+  phase = 0;
+  attackers->Reroll();
+  defenders->Reroll();
+  attackers->ComputeFactor(*defenders);
+  defenders->ComputeFactor(*attackers);
+}
+
+void Combat::RerollFactors() { InitFactors(); }
+
+void Combat::PhaseStep() {
+  if (++phase >= 5) {
+    phase = 0;
+    attackers->Reroll();
+    defenders->Reroll();
+    attackers->ComputeFactor(*defenders);
+    defenders->ComputeFactor(*attackers);
+  }
+  const float defenderFactor = defenders->factor;
+  PostResult(attackers->factor, true);
+  if (!IsEitherSideBroken()) PostResult(defenderFactor, false);
+  if (IsEitherSideBroken()) {
+    End();
+  } else {
+    ScheduleNextPhase();
+  }
+}
+
+bool Combat::IsEitherSideBroken() const { return attackers->broken || defenders->broken; }
+
+bool Combat::IsValid() const {
+  // An ended combat is going away; nothing more is decided about it.
+  if (ended) return true;
+  if (!SideValid(*attackers, *defenders)) return false;
+  if (!SideValid(*defenders, *attackers)) return false;
+  if (IsSiege()) {
+    for (const CUnit* unit : *attackers->GetUnits()) {
+      if (unit->foreign) return false;
+    }
+  }
+  return true;
+}
+
+Combat* FindCombat(const CObjectId& id) { return dynamic_cast<Combat*>(FindObjectById(id)); }
+
+Combat* MakeCombat(CProvince& province, int type, const CObjectId& id) {
+  switch (type) {
+    case kCombatTypeLand:
+      return new Landcombat(&province, id);
+    case kCombatTypeNaval:
+      return new Navalcombat(&province, id);
+    case kCombatTypeCover:
+    case kCombatTypeSiege:
+    case kCombatTypeAssault:
+      if (!province.GetOwner()) {
+        LogLine("province %d: no siege without an owner", province.Number());
+        return nullptr;
+      }
+      return new Siegecombat(&province, id);
+    default:
+      return nullptr;
+  }
+}
+
+// Saved game
+
+namespace {
+
+constexpr int kTypeKeywords[] = {
+    0, kKeywordLand, kKeywordNaval, kKeywordCover, kKeywordSiege, kKeywordAssault};
+
+CBlockNode* UnitIdsNode(const CCombatSide& side) {
+  auto* block = new CBlockNode();
+  for (const CUnit* unit : *side.GetUnits()) block->Add(new CIdNode(unit->Id()));
+  return block;
+}
+
+// After "key = {": id blocks up to the closing brace, each looked up at once.
+bool ReadUnitList(CParseContext& context, std::vector<CUnit*>& units) {
+  CTokenizer& tokenizer = *context.Tokenizer();
+  for (;;) {
+    if (tokenizer.Next() == 0) return false;
+    const CToken& token = tokenizer.Current();
+    if (token.Is(kTokenRightCurly)) return true;
+    if (!token.Is(kTokenLeftCurly)) return false;
+    CObjectId id;
+    if (id.Read(context) != 0) return false;
+    units.push_back(FindUnit(id));
+  }
+}
+
+struct ReadState {
+  CObjectId id;
+  int type = 0;
+  int value = 0;
+  int province = 0;
+  CDate date;
+  int spears = 0;
+  std::vector<CUnit*> attackers;
+  std::vector<CUnit*> defenders;
+};
+
+// The statements of the block up to its closing brace; false for a malformed block.
+bool ReadCombatStatements(CParseContext& context, ReadState& state) {
+  CTokenizer& tokenizer = *context.Tokenizer();
+  for (;;) {
+    const int result = context.ReadStatement();
+    if (result == 0) {
+      tokenizer.Next();
+      return true;
+    }
+    if (result != 1) return false;
+    const CToken& value = context.value;
+    switch (context.key.kind) {
+      case kKeywordId:
+        if (!value.Is(kTokenLeftCurly) || state.id.Read(context) != 0) return false;
+        break;
+      case kKeywordType:
+        state.type = 0;
+        for (int t = kCombatTypeLand; t <= kCombatTypeAssault; ++t) {
+          if (value.kind == kTypeKeywords[t]) state.type = t;
+        }
+        break;
+      case kKeywordValue:
+        state.value = value.IntValue();
+        break;
+      case kKeywordProvince:
+        state.province = value.IntValue();
+        break;
+      case kKeywordDate:
+        if (!value.Is(kTokenLeftCurly) || ReadDateBlock(context, state.date) != 0) return false;
+        break;
+      case kKeywordAttackers:
+      case kKeywordDefenders:
+        if (!value.Is(kTokenLeftCurly)) return false;
+        if (!ReadUnitList(context, context.key.kind == kKeywordAttackers ? state.attackers
+                                                                         : state.defenders)) {
+          return false;
+        }
+        break;
+      case kKeywordFortress: {
+        if (!value.Is(kTokenLeftCurly)) return false;
+        for (;;) {
+          const int inner = context.ReadStatement();
+          if (inner == 0) {
+            tokenizer.Next();
+            break;
+          }
+          if (inner != 1 || context.key.kind != kKeywordSpear) return false;
+          state.spears = context.value.IntValue();
+        }
+        break;
+      }
+      case kKeywordMorale: {
+        // Two numbers in braces, read and ignored.
+        if (!value.Is(kTokenLeftCurly)) return false;
+        for (int n = 0; n < 3; ++n) {
+          if (tokenizer.Next() == 0) return false;
+          if (tokenizer.Current().Is(kTokenRightCurly)) break;
+        }
+        if (!tokenizer.Current().Is(kTokenRightCurly)) return false;
+        break;
+      }
+      default:
+        return false;
+    }
+  }
+}
+
+int ReadCombatTopLevel(CParseContext& context) { return ReadCombat(context) ? 0 : -2; }
+
+}  // namespace
+
+CBlockNode* WriteCombat(Combat* combat) {
+  if (!combat) return nullptr;
+  auto* block = new CBlockNode();
+  block->Add(new CPairNode(kKeywordId, new CIdNode(combat->Id())));
+  const int type = IsSiegeType(combat->type) || combat->type == kCombatTypeLand ||
+                           combat->type == kCombatTypeNaval
+                       ? combat->type
+                       : kCombatTypeLand;
+  block->Add(new CPairNode(kKeywordType, new CIdentifierNode(kTypeKeywords[type])));
+  block->Add(new CPairNode(kKeywordProvince, new CIntNode(combat->provinceId)));
+  block->Add(new CPairNode(kKeywordDate, MakeDateNode(combat->startDate)));
+  block->Add(new CPairNode(kKeywordAttackers, UnitIdsNode(*combat->GetAttackers())));
+  if (!combat->IsSiege()) {
+    block->Add(new CPairNode(kKeywordDefenders, UnitIdsNode(*combat->GetDefenders())));
+  } else {
+    Siegecombat* siege = combat->AsSiegecombat();
+    const CLandUnit* garrison = siege ? siege->GetFortressSide()->GetGarrison() : nullptr;
+    auto* fortress = new CBlockNode();
+    fortress->Add(new CPairNode(
+        kKeywordSpear, new CIntNode(garrison ? static_cast<int>(garrison->troops[0]) : 0)));
+    block->Add(new CPairNode(kKeywordFortress, fortress));
+    block->Add(new CPairNode(kKeywordValue, new CIntNode(siege ? siege->fortressValue : 0)));
+  }
+  return block;
+}
+
+Combat* ReadCombat(CParseContext& context) {
+  ReadState state;
+  if (!ReadCombatStatements(context, state)) return nullptr;
+  CProvince* province = GetProvince(state.province);
+  if (!province || state.province < 1 || state.province > 138) {
+    LogLine("combat %d: no province %d", state.id.number, state.province);
+    return nullptr;
+  }
+  if (FindObjectById(state.id)) {
+    LogLine("combat %d: the id is taken", state.id.number);
+    return nullptr;
+  }
+  // Every machine reads the same block, so the host's garrison carries the saved count.
+  Siegecombat::s_readGarrisonSpears = IsSiegeType(state.type) ? state.spears : -1;
+  Combat* combat = province->CreateCombat(state.type, state.id, state.date);
+  Siegecombat::s_readGarrisonSpears = -1;
+  if (!combat) return nullptr;
+  if (Siegecombat* siege = combat->AsSiegecombat()) {
+    if (CLandUnit* garrison = siege->GetFortressSide()->GetGarrison()) {
+      garrison->troops[0] = static_cast<float>(state.spears);
+    }
+    siege->fortressValue = state.value;
+  }
+  if (!IsHost()) return combat;
+  // A unit that stands elsewhere or already fights a combat of the kind (a damaged file)
+  // stays out; so do defending units of a siege, whose defender is the fortress.
+  const bool siege = combat->IsSiege();
+  const auto mayJoin = [&](const CUnit* unit) {
+    if (!unit) return true;
+    const char* reason = combat->JoinRefusal(*unit);
+    if (!reason) return true;
+    LogLine("combat %d: unit %d %s; left out", state.id.number, unit->Id().number, reason);
+    return false;
+  };
+  for (CUnit* unit : state.attackers) {
+    if (mayJoin(unit)) combat->PostJoinAttacker(unit);
+  }
+  if (siege && !state.defenders.empty()) {
+    LogLine("combat %d: a siege names defending units; left out", state.id.number);
+  } else {
+    for (CUnit* unit : state.defenders) {
+      if (mayJoin(unit)) combat->PostJoinDefender(unit);
+    }
+  }
+  if (!combat->GetAttackers()->GetUnits()->IsEmpty() &&
+      !combat->GetDefenders()->GetUnits()->IsEmpty()) {
+    auto* event = new CKVEvent_COMBAT_CREATE(_CKVEVT_COMBAT_STARTED_, combat->Id());
+    event->SetDate(Today());
+    event->Set(CKVEvent_COMBAT_CREATE::kKind, std::int32_t{combat->type});
+    event->Set(CKVEvent_COMBAT_CREATE::kCombat, combat->Id());
+    event->Set(CKVEvent_COMBAT_CREATE::kSentDate, state.date);
+    DispatchEventNow(event);
+  } else {
+    // Ended and deleted on every machine, as any other combat.
+    combat->End();
+  }
+  return combat;
+}
+
+// Hooks
+
+void RegisterCombatHooks() {
+  ProvinceHooks& province = ProvinceHooksForUpdate();
+  province.makeCombat = [](CProvince& p, int kind, const CObjectId& id) {
+    return MakeCombat(p, kind, id);
+  };
+  province.setCombatStartDate = [](Combat* combat, const CDate& date) {
+    if (combat) combat->startDate = date;
+  };
+  province.combatId = [](const Combat* combat) { return combat ? combat->Id() : g_NullId; };
+  province.deleteCombat = [](Combat* combat) {
+    if (!combat) return;
+    if (!combat->ended) combat->MarkEnded();
+    delete combat;
+  };
+  province.siegeProgress = [](const Combat* siege) {
+    const Siegecombat* s = const_cast<Combat*>(siege)->AsSiegecombat();
+    return s ? s->fortressValue : 0;
+  };
+  province.drawSiegeSprite = [](Combat* siege, int x, int y, int parameter) {
+    Siegecombat* s = siege ? siege->AsSiegecombat() : nullptr;
+    if (!s || !s->picture) return;
+    s->picture->SetPosition(x, y);
+    s->picture->Draw(parameter);
+  };
+  province.animateSiege = [](Combat* siege, CKVEvent* event) {
+    Siegecombat* s = siege ? siege->AsSiegecombat() : nullptr;
+    if (s && s->picture) s->picture->HandleEvent(event);
+  };
+  province.checkCountryCombats = [](CCountry* country) { CCombatManager::CheckCountry(country); };
+
+  UnitServices& units = UnitServicesForUpdate();
+  units.findCombat = [](const CObjectId& id) { return FindCombat(id); };
+  units.combatKind = [](const Combat* combat) { return combat ? combat->type : 0; };
+  units.combatId = [](const Combat* combat) { return combat ? combat->Id() : g_NullId; };
+  units.checkUnit = [](CUnit* unit, int provinceId) {
+    CCombatManager::CheckUnit(unit, provinceId);
+  };
+
+  UnitServerCombatHooks server;
+  server.requestRetreat = [](Combat* combat, bool attackerSide, int target) {
+    if (!combat || combat->IsEnded()) return;
+    (attackerSide ? combat->GetAttackers() : combat->GetDefenders())->RequestRetreat(target);
+  };
+  server.removeUnitFromCombat = [](Combat* combat, CUnit* unit, bool attacker) {
+    CCombatManager::RemoveUnitFromCombat(combat, unit, attacker);
+  };
+  server.applyAttrition = [](CUnit* unit) { CCombatManager::ApplyAttrition(unit); };
+  SetUnitServerCombatHooks(server);
+
+  SaveServices().writeCombat = [](Combat* combat) -> CDataNode* { return WriteCombat(combat); };
+  TopLevelReaders readers = GetTopLevelReaders();
+  readers.combat = &ReadCombatTopLevel;
+  SetTopLevelReaders(readers);
+}

@@ -1,0 +1,36 @@
+// The host's diplomacy service (service 9): checks the countries' diplomatic requests and
+// answers with the events every machine applies. It remembers the peace offers and the
+// marriage proposals it passed on until they are answered.
+#pragma once
+#include <set>
+#include <utility>
+
+#include "world/session/request_dispatcher.h"
+
+class CKVEvent;
+
+class CDiplomacyServer {
+ public:
+  // Registers itself as service 9.
+  CDiplomacyServer();
+  ~CDiplomacyServer();
+  CDiplomacyServer(const CDiplomacyServer&) = delete;
+  CDiplomacyServer& operator=(const CDiplomacyServer&) = delete;
+
+  // Nothing on a client; unknown types are ignored. Answers 0.
+  int HandleRequest(CKVEvent* event, const RequestSender& sender = std::nullopt);
+
+  // (offering country, offered country).
+  bool IsPeaceOffered(int from, int to) const { return peaceOffers_.contains({from, to}); }
+  bool IsMarriageProposed(int from, int to) const { return proposals_.contains({from, to}); }
+
+ private:
+  std::set<std::pair<int, int>> peaceOffers_;
+  std::set<std::pair<int, int>> proposals_;
+};
+
+extern CDiplomacyServer* g_DiplomacyServer;
+
+// A new server (deleting an earlier one); the game's preparation makes it.
+CDiplomacyServer* CreateDiplomacyServer();
+void DestroyDiplomacyServer();

@@ -1,0 +1,137 @@
+// A* path finding over the province graph. The search keeps its bookkeeping in the search
+// fields of the province records and in one global heap, so only one search runs at a time;
+// what a unit may pass, what a step costs and the estimate to the goal are the virtual rules
+// of the finder object.
+#pragma once
+#include <array>
+
+#include "core/list.h"
+#include "world/map/province.h"
+
+class CUnit;
+
+// The provinces of a path in order, without the start province. Entries are equal when
+// their province ids are.
+class CPath : public CList<CProvince*> {
+ public:
+  bool ItemsEqual(CProvince* const& a, CProvince* const& b) const override;
+};
+
+// The open list: a binary min-heap of province pointers by their estimate f, 1-based, one
+// entry per province record that can be on the map. Entries are compared by the f each
+// province holds at the time of the comparison, so a province whose f has dropped keeps
+// its place until entries are compared again.
+class CPathHeap {
+ public:
+  static constexpr int kCapacity = kMapFileRecords;
+
+  // Appends and moves the entry up while its f is strictly smaller than its parent's.
+  // False when the heap is full.
+  bool Push(CProvince* province);
+  // Takes entry 1, moves the last entry there and sifts it down; null when empty.
+  CProvince* Pop();
+  void Clear() { count_ = 0; }
+  int Count() const { return count_; }
+  bool IsEmpty() const { return count_ == 0; }
+  // Entry i, 1..Count().
+  CProvince* At(int i) const { return i >= 1 && i <= count_ ? entries_[i] : nullptr; }
+
+ private:
+  std::array<CProvince*, kCapacity + 1> entries_{};
+  int count_ = 0;
+};
+extern CPathHeap g_PathHeap;
+
+class CPathFinder {
+ public:
+  CPathFinder() = default;
+  CPathFinder(const CPathFinder&) = delete;
+  CPathFinder& operator=(const CPathFinder&) = delete;
+  virtual ~CPathFinder() = default;
+
+  // Searches from start to goal. On return the path holds the provinces after the start up
+  // to the goal (empty when none); true only when the goal was reached. A search started
+  // while another runs finds nothing.
+  bool FindPath(CUnit* unit, CProvince* start, CProvince* goal);
+  bool FindPath(CUnit* unit, int start, int goal);
+
+  const CPath& Path() const { return path_; }
+  CPath& Path() { return path_; }
+
+  // The rules, in the order the search asks them.
+  // Whether a search is made at all.
+  virtual bool CanPass(CUnit* unit, const CProvince* start, const CProvince* goal) = 0;
+  // Whether the search may step from current to neighbour (through entry).
+  virtual bool CanEnter(CUnit* unit, const CProvince* goal, const CProvince* current,
+                        const CProvince* neighbour, const CNeighbourEntry& entry) = 0;
+  // The province is the goal (same id).
+  virtual bool IsGoal(CUnit* unit, const CProvince* goal, const CProvince* province);
+  virtual float Cost(CUnit* unit, const CProvince* current, const CProvince* neighbour,
+                     const CNeighbourEntry& entry) = 0;
+  virtual float Heuristic(CUnit* unit, const CProvince* province, const CProvince* goal) = 0;
+  // The search has given the province a new predecessor.
+  virtual void OnParentSet(CProvince* province);
+
+ protected:
+  CPath path_;
+};
+
+// Armies: over land; the path may end in a sea province along a shore (to board a fleet).
+class CLandPathFinder : public CPathFinder {
+ public:
+  bool CanPass(CUnit* unit, const CProvince* start, const CProvince* goal) override;
+  bool CanEnter(CUnit* unit, const CProvince* goal, const CProvince* current,
+                const CProvince* neighbour, const CNeighbourEntry& entry) override;
+  float Cost(CUnit* unit, const CProvince* current, const CProvince* neighbour,
+             const CNeighbourEntry& entry) override;
+  float Heuristic(CUnit* unit, const CProvince* province, const CProvince* goal) override;
+};
+
+// Fleets: sea provinces only; a harbour province is never a step of the path.
+class CSeaPathFinder : public CPathFinder {
+ public:
+  bool CanPass(CUnit* unit, const CProvince* start, const CProvince* goal) override;
+  bool CanEnter(CUnit* unit, const CProvince* goal, const CProvince* current,
+                const CProvince* neighbour, const CNeighbourEntry& entry) override;
+  float Cost(CUnit* unit, const CProvince* current, const CProvince* neighbour,
+             const CNeighbourEntry& entry) override;
+  float Heuristic(CUnit* unit, const CProvince* province, const CProvince* goal) override;
+};
+
+// The computer players' armies: as the land finder, but no province other than the goal
+// where enemy units stand, unless the army stands on foreign ground.
+class CAIArmyPathFinder : public CLandPathFinder {
+ public:
+  bool CanEnter(CUnit* unit, const CProvince* goal, const CProvince* current,
+                const CProvince* neighbour, const CNeighbourEntry& entry) override;
+};
+
+// The computer players' fleets: as the sea finder, but no province other than the goal where
+// enemy units stand.
+class CAIFleetPathFinder : public CSeaPathFinder {
+ public:
+  bool CanEnter(CUnit* unit, const CProvince* goal, const CProvince* current,
+                const CProvince* neighbour, const CNeighbourEntry& entry) override;
+};
+
+// An army's way over land and sea for a transport by fleet. Provinces reached through the
+// sea carry the transport mark.
+class CAITransportPathFinder : public CPathFinder {
+ public:
+  bool CanPass(CUnit* unit, const CProvince* start, const CProvince* goal) override;
+  bool CanEnter(CUnit* unit, const CProvince* goal, const CProvince* current,
+                const CProvince* neighbour, const CNeighbourEntry& entry) override;
+  float Cost(CUnit* unit, const CProvince* current, const CProvince* neighbour,
+             const CNeighbourEntry& entry) override;
+  float Heuristic(CUnit* unit, const CProvince* province, const CProvince* goal) override;
+  void OnParentSet(CProvince* province) override;
+};
+
+// The distance between the bounding-box centres, the horizontal difference taken across the
+// map's wrap, times 0.012 from a land province and 0.002 from a sea province.
+float PathDistanceEstimate(const CProvince* province, const CProvince* goal);
+// The movement factor of the terrain (1.0 when it is at most 0.00001), plus 0.5 through a
+// marked crossing.
+float PathTerrainCost(const CProvince* neighbour, const CNeighbourEntry& entry);
+// True while a search runs.
+bool IsPathSearchRunning();

@@ -1,8 +1,0 @@
-#include "world/object_id_list.h"
-
-void CObjectIdList::ForEach(const std::function<void(CObjectId&)>& function) {
-  CList<CObjectId>::ForEach([&](CObjectId& id) {
-    CObjectId copy = id;
-    function(copy);
-  });
-}

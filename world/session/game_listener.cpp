@@ -1,0 +1,71 @@
+#include "world/session/game_listener.h"
+
+#include "core/event.h"
+#include "core/event_payloads.h"
+#include "core/event_types.h"
+#include "core/game_clock.h"
+#include "core/receivers.h"
+#include "world/events/event_database.h"
+
+CGameListener* g_GameListener = nullptr;
+
+namespace {
+GameListenerHooks g_ListenerHooks;
+
+// The first i32 after the header (day count, player, winner), 0 for a header-only payload.
+int FirstValue(const CKVEvent* event) {
+  if (event->PayloadSize() < CKVEventHeader::kSize + 4) return 0;
+  std::int32_t value = 0;
+  const std::uint8_t* bytes = event->Payload() + CKVEventHeader::kSize;
+  value = static_cast<std::int32_t>(
+      static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
+      (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24));
+  return value;
+}
+}  // namespace
+
+void SetGameListenerHooks(const GameListenerHooks& hooks) { g_ListenerHooks = hooks; }
+GameListenerHooks& GetGameListenerHooks() { return g_ListenerHooks; }
+
+CGameListener::CGameListener() { SetId(g_TimerDateReceiverId); }
+
+CGameListener::~CGameListener() {
+  if (g_GameListener == this) g_GameListener = nullptr;
+}
+
+int CGameListener::HandleEvent(CKVEvent* event) {
+  switch (event->GetType()) {
+    case _CKVEVT_EXECUTE_EVENT_:
+      if (CEventDatabase* database = GetEventDatabase()) database->ExecuteEvent(event);
+      return 0;
+    case kEventEndOfGame:
+      if (g_GameClock) g_GameClock->StopCounting();
+      if (g_ListenerHooks.showEndDialog) g_ListenerHooks.showEndDialog(FirstValue(event));
+      return 0;
+    case _CKVEVT_TIMER_DATE_: {
+      const int days = FirstValue(event);
+      if (g_GameClock && days > 0) g_GameClock->AdvanceDays(days);
+      return 0;
+    }
+    case _CKVEVT_PING_:
+      if (g_ListenerHooks.reduceLag) g_ListenerHooks.reduceLag(FirstValue(event));
+      return 0;
+    case kEventPlayerNotReady:
+      if (g_ListenerHooks.clearPlayerReady) g_ListenerHooks.clearPlayerReady(FirstValue(event));
+      return 3;
+    default:
+      return 0;
+  }
+}
+
+CGameListener* CreateGameListener() {
+  DestroyGameListener();
+  g_GameListener = new CGameListener();
+  receivers::Registered().gameListener = []() -> CReceiverObject* { return g_GameListener; };
+  return g_GameListener;
+}
+
+void DestroyGameListener() {
+  delete g_GameListener;
+  g_GameListener = nullptr;
+}

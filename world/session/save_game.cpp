@@ -1,0 +1,387 @@
+#include "world/session/save_game.h"
+
+#include <string>
+
+#include "core/data_node.h"
+#include "core/error.h"
+#include "core/keywords.h"
+#include "core/object_id.h"
+#include "core/parse_context.h"
+#include "platform/paths.h"
+#include "world/session/block_reading.h"
+#include "world/country/country.h"
+#include "world/country/diplomacy_icons.h"
+#include "world/session/object_id_list.h"
+#include "world/map/province.h"
+#include "world/session/save_services.h"
+#include "world/session/scenario_info.h"
+
+namespace {
+
+constexpr int kSavedProvinceCount = 139;  // records 0..138
+constexpr int kGroupCount = 10;
+constexpr int kGroupKeys[kGroupCount] = {
+    kKeywordGroup1, kKeywordGroup2, kKeywordGroup3, kKeywordGroup4, kKeywordGroup5,
+    kKeywordGroup6, kKeywordGroup7, kKeywordGroup8, kKeywordGroup9, kKeywordGroup0};
+
+int g_LoadErrors = 0;
+bool g_HeaderRead = false;
+int g_ProvincesRead = 0;
+
+// Passes over the rest of a block whose statement failed: the failed statement's block
+// value, then everything up to the block's closing brace.
+void SkipRestOfBlock(CParseContext& context) {
+  if (SkipStatementValue(context) == 0) SkipBlock(context);
+}
+
+// Prints "key = node" from depth 0; the node is released.
+int WriteStatement(CParseContext& context, int keywordId, CDataNode* node) {
+  auto* pair = new CPairNode(keywordId, node);
+  pair->AddRef();
+  int result = pair->Write(context, 0);
+  pair->Release();
+  return result;
+}
+
+int WriteLineBreaks(CParseContext& context, int n) {
+  return context.WriteTokenTimes(CToken::FromKind(kTokenLineBreak), n);
+}
+
+int ReadHeaderBlock(CParseContext& context) {
+  int result = ReadScenarioHeader(context);
+  if (result == 0) g_HeaderRead = true;
+  return result;
+}
+
+int GroupIndexOfKey(int keywordId) {
+  for (int k = 0; k < kGroupCount; ++k) {
+    if (kGroupKeys[k] == keywordId) return k;
+  }
+  return -1;
+}
+
+// The content of one group block after its "{": 0 after "}", -1 at the end of the file.
+int ReadGroup(CParseContext& context, CObjectIdList* group) {
+  for (;;) {
+    int result = context.ReadStatement();
+    if (result == 1) {
+      if (context.key.Is(kKeywordId) && context.value.Is(kTokenLeftCurly)) {
+        CObjectId id;
+        int idResult = id.Read(context);
+        if (idResult == -1) return -1;
+        if (idResult == 0 && group && FindObjectById(id)) group->Append(id);
+        if (idResult == -2) {
+          context.ReportError("not id field in unitlist");
+          if (SkipStatementValue(context) == -1 || SkipBlock(context) == -1) return -1;
+        }
+        continue;
+      }
+      context.ReportError("not id field in unitlist");
+      if (SkipStatementValue(context) == -1) return -1;
+      continue;
+    }
+    if (const int end = AfterStatements(context); end != 1) return end;
+  }
+}
+
+}  // namespace
+
+// Load errors
+
+void ResetLoadErrors() {
+  g_LoadErrors = 0;
+  g_HeaderRead = false;
+  g_ProvincesRead = 0;
+}
+
+int LoadErrorCount() { return g_LoadErrors; }
+
+void NoteLoadError() { ++g_LoadErrors; }
+
+void ReportLoadError(CParseContext& context, const char* message) {
+  ++g_LoadErrors;
+  context.ReportError(message);
+}
+
+// Province and country blocks
+
+int ReadProvinceBlock(CParseContext& context) {
+  int result = context.ReadStatement();
+  if (result == 0) {
+    context.Tokenizer()->Next();
+    ReportLoadError(context, "id HAS to be first in province");
+    return -2;
+  }
+  if (result == -1) {
+    ReportLoadError(context, "Unexpected end of file");
+    return -2;
+  }
+  if (result == -2 || !context.key.Is(kKeywordId)) {
+    ReportLoadError(context, "id HAS to be first in province");
+    if (result == 1) SkipStatementValue(context);
+    SkipBlock(context);
+    return -2;
+  }
+  const int id = context.value.Is(kTokenNumber) ? context.value.IntValue() : -1;
+  CProvince* province = id >= 0 && id < kSavedProvinceCount ? GetProvince(id) : nullptr;
+  if (!province) {
+    ReportLoadError(context, "illegal province id");
+    SkipRestOfBlock(context);
+    return -2;
+  }
+  result = ReadProvince(*province, context);
+  if (result == -1) {
+    ReportLoadError(context, "Unexpected end of file");
+    return -2;
+  }
+  if (result == 0) ++g_ProvincesRead;
+  return result;
+}
+
+int ReadCountryBlock(CParseContext& context) {
+  int id = 0;
+  for (;;) {
+    int result = context.ReadStatement();
+    if (result == 0) {
+      context.Tokenizer()->Next();
+      return 0;
+    }
+    if (result == -1) {
+      ReportLoadError(context, "Unexpected end of file");
+      return -2;
+    }
+    if (result == -2 || !context.key.Is(kKeywordTag)) {
+      ReportLoadError(context, "tag HAS to be first in country");
+      if (result == 1) SkipStatementValue(context);
+      SkipBlock(context);
+      return -2;
+    }
+    // A tag that is no word is passed over; the next statement must again be the tag.
+    if (!context.value.Is(kTokenString)) {
+      if (SkipStatementValue(context) == -1) {
+        ReportLoadError(context, "Unexpected end of file");
+        return -2;
+      }
+      continue;
+    }
+    id = GetCountryIdByTag(context.value.text);
+    break;
+  }
+  if (id < kFirstCountryId) {
+    ReportLoadError(context, "unknown tag");
+    SkipBlock(context);
+    return -2;
+  }
+  CCountry* country = GetCountry(id);
+  if (!country) country = CreateCountry(id);
+  if (!country) {
+    ReportLoadError(context, "unknown tag");
+    SkipBlock(context);
+    return -2;
+  }
+  context.currentCountry = country;
+  int result = ReadCountry(*country, context);
+  if (result == -1) {
+    ReportLoadError(context, "Unexpected end of file");
+    return -2;
+  }
+  if (country->diplomacyIcons) country->diplomacyIcons->Load(id);
+  if (g_ScenarioInfo && g_ScenarioInfo->HasNation(id)) country->major = true;
+  return result;
+}
+
+// Interface
+
+CBlockNode* WriteInterface() {
+  const SaveGameServices& services = SaveServices();
+  int x = 0;
+  int y = 0;
+  auto* block = new CBlockNode();
+  if (services.getMouse) services.getMouse(x, y);
+  block->Add(new CPairNode(kKeywordMouse, MakePointNode(x, y)));
+  x = y = 0;
+  if (services.getViewCenter) services.getViewCenter(x, y);
+  block->Add(new CPairNode(kKeywordMap, MakePointNode(x, y)));
+  block->Add(new CPairNode(kKeywordZoom,
+                           new CIntNode(services.getZoomLevel ? services.getZoomLevel() : 0)));
+  for (int k = 0; k < kGroupCount; ++k) {
+    auto* group = new CBlockNode();
+    if (CObjectIdList* list = services.unitGroup ? services.unitGroup(k) : nullptr) {
+      for (const CObjectId& id : *list) group->Add(new CPairNode(kKeywordId, new CIdNode(id)));
+    }
+    block->Add(new CPairNode(kGroupKeys[k], group));
+  }
+  return block;
+}
+
+int ReadInterface(CParseContext& context) {
+  const SaveGameServices& services = SaveServices();
+  for (;;) {
+    int result = context.ReadStatement();
+    if (result == 1) {
+      const CToken& value = context.value;
+      const int key = context.key.kind;
+      if ((key == kKeywordMouse || key == kKeywordMap) && value.Is(kTokenLeftCurly)) {
+        int x = 0;
+        int y = 0;
+        if (ReadPoint(context, x, y) == -1) return -1;
+        if (key == kKeywordMouse && services.setMouse) services.setMouse(x, y);
+        if (key == kKeywordMap && services.setViewCenter) services.setViewCenter(x, y);
+        continue;
+      }
+      if (key == kKeywordZoom) {
+        if (value.Is(kTokenNumber) && services.setZoomLevel) {
+          services.setZoomLevel(value.IntValue());
+        }
+        continue;
+      }
+      if (int group = GroupIndexOfKey(key); group >= 0 && value.Is(kTokenLeftCurly)) {
+        CObjectIdList* list = services.unitGroup ? services.unitGroup(group) : nullptr;
+        if (ReadGroup(context, list) == -1) return -1;
+        continue;
+      }
+      ReportLoadError(context, "unknown interface data");
+      return -2;
+    }
+    if (result == -2) {
+      ReportLoadError(context, "unknown interface data");
+      return -2;
+    }
+    if (const int end = AfterStatements(context); end != 1) return end;
+  }
+}
+
+// The whole file
+
+int WriteSaveGame(CParseContext& context, std::string_view sessionFileName) {
+  const SaveGameServices& services = SaveServices();
+  ScenarioInfo defaults;
+  ScenarioInfo& header = g_ScenarioInfo ? *g_ScenarioInfo : defaults;
+  if (int r = WriteStatement(context, kKeywordHeader, header.Write(sessionFileName)); r != 0) {
+    return r;
+  }
+
+  if (int r = WriteLineBreaks(context, 2); r != 0) return r;
+  if (services.writeGlobals) {
+    if (int r = WriteStatement(context, kKeywordGlobaldata, services.writeGlobals()); r != 0) {
+      return r;
+    }
+  }
+
+  for (int id = 0; id < kSavedProvinceCount; ++id) {
+    const CProvince* province = GetProvince(id);
+    if (!province) continue;
+    if (int r = WriteLineBreaks(context, 2); r != 0) return r;
+    if (int r = WriteStatement(context, kKeywordProvince, WriteProvince(*province)); r != 0) {
+      return r;
+    }
+  }
+  if (int r = WriteLineBreaks(context, 1); r != 0) return r;
+
+  for (int id = 0; id < kCountrySlotCount; ++id) {
+    const CCountry* country = GetCountry(id);
+    if (!country) continue;
+    if (int r = WriteLineBreaks(context, 2); r != 0) return r;
+    if (int r = WriteStatement(context, kKeywordCountry, WriteCountry(*country)); r != 0) {
+      return r;
+    }
+  }
+
+  const bool multiplayer = services.isMultiplayer && services.isMultiplayer();
+  if (!multiplayer) {
+    if (int r = WriteLineBreaks(context, 2); r != 0) return r;
+    if (int r = WriteStatement(context, kKeywordInterface, WriteInterface()); r != 0) return r;
+  }
+
+  if (services.writeCombat) {
+    for (int id = kFirstMapProvince; id <= kLastMapProvince; ++id) {
+      const CProvince* province = GetProvince(id);
+      if (!province || !province->Combats()) continue;
+      for (Combat* combat : *province->Combats()) {
+        CDataNode* node = services.writeCombat(combat);
+        if (!node) continue;
+        if (int r = WriteLineBreaks(context, 2); r != 0) {
+          node->AddRef();
+          node->Release();
+          return r;
+        }
+        if (int r = WriteStatement(context, kKeywordCombat, node); r != 0) return r;
+      }
+    }
+  }
+  return 0;
+}
+
+int SaveGameToFile(std::string_view path) {
+  const std::string target(path);
+  const std::string temporary = target + ".tmp";
+  int result;
+  {
+    CParseContext context(temporary, "w");
+    if (!context.IsOpen()) {
+      CriticalError("Could not save the game to %s", target.c_str());
+      return -2;
+    }
+    result = WriteSaveGame(context, target);
+    if (context.Close() != 0) result = -2;
+  }
+  if (result != 0) {
+    platform::RemoveDataFile(temporary);
+    CriticalError("Could not save the game to %s", target.c_str());
+    return -2;
+  }
+  if (!platform::RenameDataFile(temporary, target)) {
+    platform::RemoveDataFile(temporary);
+    CriticalError("Could not save the game to %s", target.c_str());
+    return -2;
+  }
+  return 0;
+}
+
+LoadResult ReadGameFile(std::string_view path) {
+  LoadResult answer;
+  ResetLoadErrors();
+  CParseContext context(path, "r");
+  answer.opened = context.IsOpen();
+  if (!answer.opened) {
+    answer.errors = 1;
+    return answer;
+  }
+  CTokenizer& tokenizer = *context.Tokenizer();
+  for (;;) {
+    const CToken& next = tokenizer.Peek();
+    if (next.Is(kTokenEndOfFile)) break;
+    // A stray closing brace: reported by the top-level reader, which reads on.
+    if (next.Is(kTokenRightCurly)) ++g_LoadErrors;
+    int result = context.ReadTopLevelObject();
+    if (result == -1) {
+      ReportLoadError(context, "Unexpected end of file");
+      break;
+    }
+    if (result == -2) {
+      // The reader that stopped the file has shown its report.
+      ++g_LoadErrors;
+      break;
+    }
+  }
+  // Every report shown while reading (a huge number, a recursive include) refuses the file.
+  if (context.ErrorCount() > g_LoadErrors) g_LoadErrors = context.ErrorCount();
+  if (g_LoadErrors == 0 && !g_HeaderRead) ReportLoadError(context, "No header in file");
+  // A saved game holds every province record; fewer means the file was cut short.
+  if (g_LoadErrors == 0 && g_ScenarioInfo && g_ScenarioInfo->saved &&
+      g_ProvincesRead < kSavedProvinceCount) {
+    ReportLoadError(context, "Saved game is incomplete");
+  }
+  answer.errors = g_LoadErrors;
+  answer.ok = g_LoadErrors == 0;
+  return answer;
+}
+
+void RegisterSaveGameReaders() {
+  TopLevelReaders readers = GetTopLevelReaders();
+  readers.header = ReadHeaderBlock;
+  readers.province = ReadProvinceBlock;
+  readers.country = ReadCountryBlock;
+  readers.interfaceBlock = ReadInterface;
+  SetTopLevelReaders(readers);
+}
