@@ -35,6 +35,10 @@ void GameFrame() {
   DispatchDueWithinBudget(3);
   // 6. Network start-handshake step again.
   // 7. Draw list and console while the game runs.
+  if (!IsFrontEndActive() && g_GameSession && g_GameSession->started && !g_GameSession->surrendered &&
+      g_DrawList) {
+    g_DrawList->DrawAll();
+  }
   // 8. End of game.
   // 9. Waiting screen.
   // 10. Present.

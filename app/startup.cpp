@@ -10,6 +10,7 @@
 #include "core/input.h"
 #include "core/keywords.h"
 #include "frontend/front_end_manager.h"
+#include "interface/map_view/map_view_hooks.h"
 #include "widgets/desktop.h"
 #include "widgets/framed_window.h"
 #include "widgets/loading_bar.h"
@@ -167,6 +168,7 @@ int WinMain(void*, void*, const char*, int) {
   InitStatusColors();
   AllocWindowSpans();
   // 25. Map view.
+  CreateMapView();
   // 26. Window tiles.
   g_WindowTiles16 = new CWindowTiles;
   g_WindowTiles16->Load(16);
@@ -237,6 +239,7 @@ void Shutdown() {
   g_Sound = nullptr;
   // 5. Map data and map view.
   ShutdownMap();
+  DestroyMapView();
   // 6. Desktop, window tiles, front-end shadows, window spans.
   delete g_Desktop;
   g_Desktop = nullptr;

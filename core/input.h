@@ -79,6 +79,11 @@ class CInput {
     x = mouseX_;
     y = mouseY_;
   }
+  // Sets the kept position (a saved game's reader, tests); the next poll reads the cursor.
+  void SetMousePosition(int x, int y) {
+    mouseX_ = x;
+    mouseY_ = y;
+  }
   bool IsLeftButtonDown() const { return leftButtonDown_; }
   bool IsShiftDown() const { return shiftDown_; }
   bool IsCtrlDown() const { return ctrlDown_; }

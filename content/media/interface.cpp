@@ -764,6 +764,65 @@ void InfoPicture(Output& out) {
   Sheet24(out, "infopic_1", img);
 }
 
+// The minimap's frame: 152 x 152, the key colour but for a thin gilt frame drawn over
+// the edge of the minimap image.
+void MinimapFrame(Output& out) {
+  const int n = 152;
+  ImageRgb img(n, n, kKeyGreen);
+  const Rgb rings[3] = {{24, 16, 10}, {214, 168, 70}, {110, 76, 34}};
+  for (int i = 0; i < 3; ++i) {
+    for (int k = i; k < n - i; ++k) {
+      img.Set(k, i, rings[i]);
+      img.Set(k, n - 1 - i, rings[i]);
+      img.Set(i, k, rings[i]);
+      img.Set(n - 1 - i, k, rings[i]);
+    }
+  }
+  // Small rivets at the corners.
+  for (int cy : {6, n - 7}) {
+    for (int cx : {6, n - 7}) {
+      FillEllipseRgb(img, cx, cy, 2.5, 2.5, Solid({24, 16, 10}));
+      FillEllipseRgb(img, cx, cy, 1.6, 1.6, Solid({230, 190, 80}));
+    }
+  }
+  HardenKey(img);
+  out.Bmp24("gfx\\map\\minimap_frame.bmp", img);
+  Sheet24(out, "minimap_frame", img);
+}
+
+// The bar under the minimap: 152 wide and one row of bar buttons (36 pixels) high, dark
+// wood with a gilt edge and sunken places for the buttons.
+void MinimapButtonBase(Output& out) {
+  const int w = 152, h = 36;
+  ImageRgb img(w, h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      double grain = Fractal(x / 30.0, y / 2.5, 3, 17u);
+      img.Set(x, y, Mix(Rgb{54, 34, 18}, Rgb{104, 68, 38}, grain));
+    }
+  }
+  for (int x = 0; x < w; ++x) {
+    img.Set(x, 0, {24, 16, 10});
+    img.Set(x, 1, {214, 168, 70});
+    img.Set(x, h - 2, {110, 76, 34});
+    img.Set(x, h - 1, {24, 16, 10});
+  }
+  for (int y = 0; y < h; ++y) {
+    img.Set(0, y, {24, 16, 10});
+    img.Set(1, y, {214, 168, 70});
+    img.Set(w - 2, y, {110, 76, 34});
+    img.Set(w - 1, y, {24, 16, 10});
+  }
+  // Four sunken places, 32 wide, for the buttons of the row.
+  for (int k = 0; k < 4; ++k) {
+    const int x0 = 6 + k * 36, y0 = 3;
+    FillRectRgb(img, x0, y0, x0 + 32, y0 + 30, Solid({30, 20, 12}));
+    FillRectRgb(img, x0 + 1, y0 + 1, x0 + 32, y0 + 30, Solid({70, 46, 26}));
+  }
+  out.Bmp24("gfx\\interface\\button area\\minimap_btn_base.bmp", img);
+  Sheet24(out, "minimap_btn_base", img, 2);
+}
+
 }  // namespace
 
 void WriteInterface(Output& out) {
@@ -782,6 +841,8 @@ void WriteInterface(Output& out) {
   RadioButton(out);
   LoadingBar(out);
   InfoPicture(out);
+  MinimapFrame(out);
+  MinimapButtonBase(out);
 }
 
 }  // namespace gen

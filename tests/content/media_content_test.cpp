@@ -556,6 +556,8 @@ TEST_F(MediaContent, InterfacePicturesHaveTheirFrames) {
       {"gfx\\interface\\menu\\scrollbar_top.bmp", 8, 4, 0, 0},
       {"gfx\\interface\\menu\\scrollbar_bottom.bmp", 8, 4, 0, 0},
       {"gfx\\interface\\menu\\scrollbar_bar.bmp", 8, 4, 0, 0},
+      {"gfx\\map\\minimap_frame.bmp", 24, 1, 152, 152},
+      {"gfx\\interface\\button area\\minimap_btn_base.bmp", 24, 1, 152, 36},
   };
   for (const Pic& p : pics) {
     Bmp bmp;

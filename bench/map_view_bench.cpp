@@ -1,0 +1,98 @@
+// The map view on the generated scenario: one frame of its four passes at each zoom, the
+// scroll of one edge step per frame, and the minimap's refresh, each as a multiple of one
+// plain copy of the back buffer measured in the same run.
+#include "bench/bench_support.h"
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "interface/map_view/map_view.h"
+#include "interface/map_view/mini_map.h"
+#include "interface/map_view/view_state.h"
+#include "media/graphics.h"
+#include "platform/display.h"
+#include "tests/interface/map_game.h"
+#include "world/country/country.h"
+
+namespace {
+
+using bench_support::RunAgainstCopy;
+
+// The screen and the game, made once for the whole run.
+interface_test::MapGame* Game() {
+  static interface_test::MapGame* game = [] {
+    platform::SetHeadlessScreenFormat(2048, platform::kGreenMask565);
+    if (!g_Graphics) {
+      g_Graphics = CGraphics::CreateGraphicsSystem();
+      CGraphics::SetVideoMode(800, 600, 16, false);
+    }
+    auto* made = new interface_test::MapGame;
+    made->Start();
+    if (g_MiniMap) g_MiniMap->Refresh();
+    return made;
+  }();
+  return game;
+}
+
+void CentreOnPlayer(int zoom) {
+  SetZoomLevel(zoom);
+  int home = 1;
+  if (g_PlayerCountry && !g_PlayerCountry->ownedprovinces.IsEmpty()) {
+    home = *g_PlayerCountry->ownedprovinces.begin();
+  }
+  const CPoint centre = GetProvinceCenter(home);
+  SetViewCenter(centre.x, centre.y);
+}
+
+void DrawPasses() {
+  g_MapView->Draw(CMapView::kPassBackground);
+  g_MapView->Draw(CMapView::kPassBuildings);
+  g_MapView->Draw(CMapView::kPassProvinces);
+  g_MapView->Draw(CMapView::kPassMinimap);
+  benchmark::DoNotOptimize(g_BackBuffer->Pixels());
+  benchmark::ClobberMemory();
+}
+
+void BM_MapViewFrame(benchmark::State& state) {
+  if (!Game() || !g_MapView) {
+    state.SkipWithError("no game");
+    return;
+  }
+  CentreOnPlayer(static_cast<int>(state.range(0)));
+  RunAgainstCopy(state, DrawPasses);
+  SetZoomLevel(0);
+}
+BENCHMARK(BM_MapViewFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Scrolling one edge step each frame, back and forth, so that each frame shows new ground.
+void BM_MapViewScrollingFrame(benchmark::State& state) {
+  if (!Game() || !g_MapView) {
+    state.SkipWithError("no game");
+    return;
+  }
+  const int zoom = static_cast<int>(state.range(0));
+  CentreOnPlayer(zoom);
+  int step = 32 << zoom;
+  int frames = 0;
+  RunAgainstCopy(state, [&] {
+    if (++frames % 20 == 0) step = -step;
+    ScrollView(step, step / 2);
+    DrawPasses();
+  });
+  SetZoomLevel(0);
+}
+BENCHMARK(BM_MapViewScrollingFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_MiniMapRefresh(benchmark::State& state) {
+  if (!Game() || !g_MiniMap) {
+    state.SkipWithError("no game");
+    return;
+  }
+  RunAgainstCopy(state, [] {
+    g_MiniMap->Refresh();
+    benchmark::ClobberMemory();
+  });
+}
+BENCHMARK(BM_MiniMapRefresh)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
