@@ -10,6 +10,7 @@
 #include "interface/map_view/mini_map.h"
 #include "interface/map_view/view_state.h"
 #include "media/graphics.h"
+#include "media/image.h"
 #include "platform/display.h"
 #include "tests/interface/map_game.h"
 #include "world/country/country.h"
