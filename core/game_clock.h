@@ -93,6 +93,9 @@ class CGameClock {
 
 extern CGameClock* g_GameClock;
 
+// The game's current date; the zero date while no clock exists.
+inline CDate Today() { return g_GameClock ? g_GameClock->GetDate() : CDate{}; }
+
 // Makes the clock (zero date) and starts its timer; false when the timer cannot run (the
 // clock is made all the same).
 bool StartGameClock(int periodMs);

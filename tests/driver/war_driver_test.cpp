@@ -463,3 +463,78 @@ TEST(WarDriver, AnOrderOutOfBattleIsARetreat) {
 }
 
 }  // namespace
+
+namespace {
+
+// The countries of the units on each side of the combat; true when one is on both.
+bool OneCountryOnBothSides(Combat& combat) {
+  std::set<int> attackers;
+  for (const CUnit* unit : *combat.GetAttackers()->GetUnits()) {
+    attackers.insert(unit->GetCountryId());
+  }
+  for (const CUnit* unit : *combat.GetDefenders()->GetUnits()) {
+    if (attackers.count(unit->GetCountryId())) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// KAR holds only the fortress 82, besieged from the start and close to falling, while its
+// levy fights VAL's host in VAL's 81. The fortress falls, KAR is annexed in the middle of the
+// battle, and its levy, now VAL's, stops fighting VAL the same day.
+TEST(WarDriver, AnArmyInBattleWhenItsLastFortressFalls) {
+  WarScenario scenario(
+      "last_fortress",
+      {{"ownedprovinces = { 81 82 }", "ownedprovinces = { 82 }"},
+       {"ownedprovinces = { 78 79 80 72 }", "ownedprovinces = { 78 79 80 72 81 }"},
+       // The host reaches 81 a few days before the siege's monthly step.
+       {"movetime = 2\n        movement = { 81 }", "movetime = 26\n        movement = { 81 }"},
+       {"movement = { 82 81 }", "movement = { 82 }"},
+       {"    navalunit = {\n        id = { type = 4712 id = 10 }",
+        "    landunit = {\n        id = { type = 4712 id = 193 }\n        name = \"Siege Host\"\n"
+        "        location = 82\n        development = no\n        spear = 1500.000000\n    }\n"
+        "    navalunit = {\n        id = { type = 4712 id = 10 }"},
+       {"country = {\n    tag = REB\n}",
+        "country = {\n    tag = REB\n}\ncombat = {\n    id = { type = 4712 id = 194 }\n"
+        "    type = siege\n    province = 82\n"
+        "    date = { year = 1318 month = january day = 0 }\n"
+        "    attackers = { { type = 4712 id = 193 } }\n    fortress = { spear = 100 }\n"
+        "    value = 1\n}"}});
+  ASSERT_TRUE(scenario.written);
+  simulate::Options options = driver_test::QuietRun(scenario.name, 7, 60);
+  int lastDayOfKar = -1;
+  bool levyFightingThen = false;
+  std::map<int, int> shared;  // combat id -> the day it had one country on both sides
+  std::vector<std::string> survivors;
+  options.onDay = [&](int day) {
+    std::set<int> present;
+    for (int p = 1; p < kProvinceRecordCount; ++p) {
+      const CList<Combat*>* combats = g_Provinces[p].Combats();
+      if (!combats) continue;
+      for (Combat* combat : *combats) {
+        const int id = combat->Id().number;
+        present.insert(id);
+        if (shared.count(id) && shared[id] < day) {
+          survivors.push_back(std::to_string(id) + " on day " + std::to_string(day));
+        }
+        if (!combat->IsEnded() && OneCountryOnBothSides(*combat) && !shared.count(id)) {
+          shared[id] = day;
+        }
+      }
+    }
+    if (g_Countries[kKar]) {
+      lastDayOfKar = day;
+      const CUnit* levy = FindUnit(kKar, 67);
+      levyFightingThen = levy && levy->fieldCombat != nullptr;
+    }
+  };
+  testing_support::ClearBoxes();
+  ASSERT_EQ(simulate::Run(options, nullptr), simulate::kOk);
+  EXPECT_TRUE(testing_support::Boxes().empty());
+  ASSERT_GT(lastDayOfKar, 0);
+  EXPECT_LT(lastDayOfKar, options.days) << "the fortress fell";
+  EXPECT_TRUE(levyFightingThen) << "the levy was in its battle the day before";
+  EXPECT_EQ(OwnerOf(82), kVal);
+  EXPECT_TRUE(survivors.empty()) << survivors.front();
+}

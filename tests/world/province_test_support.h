@@ -178,7 +178,7 @@ class ProvinceWorldTest : public ::testing::Test {
     return countries_[id].get();
   }
   StubCountry* Country(int id) {
-    return id >= 0 && id < kCountryIdSlots ? countries_[id].get() : nullptr;
+    return id >= 0 && id < kCountrySlotCount ? countries_[id].get() : nullptr;
   }
   static std::string Name(CCountry* c) {
     return c ? std::to_string(StubCountry::Of(c)->id) : "none";
@@ -188,7 +188,7 @@ class ProvinceWorldTest : public ::testing::Test {
 
   static CProvince& P(int id) { return *GetProvince(id); }
 
-  std::array<std::unique_ptr<StubCountry>, kCountryIdSlots> countries_;
+  std::array<std::unique_ptr<StubCountry>, kCountrySlotCount> countries_;
   std::vector<std::string> log_;
   int liveCombats_ = 0;
 

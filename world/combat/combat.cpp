@@ -32,7 +32,6 @@ namespace {
 
 CombatNotices g_Notices;
 
-CDate Today() { return g_GameClock ? g_GameClock->GetDate() : CDate{}; }
 bool IsHost() { return receivers::IsServer(); }
 
 // The loss amount travels as a 32-bit float in the result's value field.
@@ -52,19 +51,10 @@ bool AtWar(int countryId, int otherId) {
   return country && country->IsAtWarWith(otherId);
 }
 
-// The countries of a side that still exist.
-std::vector<int> LiveCountries(const CCombatSide& side) {
-  std::vector<int> ids;
-  for (int id : side.countries) {
-    if (GetCountry(id)) ids.push_back(id);
-  }
-  return ids;
-}
-
 // No own country is at war with c and some opposing one is.
 bool SideValid(const CCombatSide& own, const CCombatSide& other) {
-  const std::vector<int> mine = LiveCountries(own);
-  const std::vector<int> theirs = LiveCountries(other);
+  const std::vector<int> mine = own.LiveCountryIds();
+  const std::vector<int> theirs = other.LiveCountryIds();
   for (int c : mine) {
     for (int a : mine) {
       if (AtWar(a, c)) return false;
@@ -236,17 +226,21 @@ bool Combat::JoinIfHostile(CUnit* unit) {
   return false;
 }
 
+void SendCombatUnitEvent(const Combat& combat, int type, const CObjectId& unitId, bool attacker) {
+  auto* event = new CKVEvent_COMBAT_REMOVE_UNIT(type, combat.Id());
+  event->SetDate(Today());
+  event->Set(CKVEvent_COMBAT_REMOVE_UNIT::kCombat, combat.Id());
+  event->Set(CKVEvent_COMBAT_REMOVE_UNIT::kUnit, unitId);
+  event->Set(CKVEvent_COMBAT_REMOVE_UNIT::kSide,
+             std::uint8_t{attacker ? std::uint8_t{1} : std::uint8_t{0}});
+  DispatchEventNow(event);
+}
+
 namespace {
 
 void PostJoin(Combat& combat, CUnit* unit, bool attacker) {
   if (!unit || unit->dead) return;
-  auto* event = new CKVEvent_COMBAT_REMOVE_UNIT(_CKVEVT_COMBAT_REMOVE_UNIT_, combat.Id());
-  event->SetDate(Today());
-  event->Set(CKVEvent_COMBAT_REMOVE_UNIT::kCombat, combat.Id());
-  event->Set(CKVEvent_COMBAT_REMOVE_UNIT::kUnit, unit->Id());
-  event->Set(CKVEvent_COMBAT_REMOVE_UNIT::kSide,
-             std::uint8_t{attacker ? std::uint8_t{1} : std::uint8_t{0}});
-  DispatchEventNow(event);
+  SendCombatUnitEvent(combat, _CKVEVT_COMBAT_REMOVE_UNIT_, unit->Id(), attacker);
 }
 
 }  // namespace
@@ -264,12 +258,20 @@ void Combat::Start() {
   }
 }
 
+void Combat::EndAsDraw() {
+  if (!IsHost() || endRun) return;
+  drawn = true;
+  End();
+}
+
 void Combat::End() {
   if (!IsHost() || endRun) return;
   endRun = true;
   const bool attackersBroken = attackers->broken;
   const bool defendersBroken = defenders->broken;
-  if (!attackersBroken && defendersBroken) {
+  if (drawn) {
+    // Neither side won.
+  } else if (!attackersBroken && defendersBroken) {
     attackers->OnWon(defenders.get());
     CheckDecisiveVictory(attackers.get(), defenders.get());
   } else if (!defendersBroken && attackersBroken) {
@@ -324,7 +326,7 @@ void Combat::PostBattleResults() {
   const bool attackersWon = !attackers->broken && defenders->broken;
   CCombatSide* winner = attackersWon ? attackers.get() : defenders.get();
   CCombatSide* loser = attackersWon ? defenders.get() : attackers.get();
-  const bool decided = !winner->broken && loser->broken;
+  const bool decided = !drawn && !winner->broken && loser->broken;
   const bool sendEvents = decided && !(IsSiege() && attackers->broken);
   const int wonType = IsSiege() ? _CKVEVT_PROVSIEGEWON_ : _CKVEVT_PROVBATTLEWON_;
   const int lostType = IsSiege() ? _CKVEVT_PROVSIEGELOST_ : _CKVEVT_PROVBATTLELOST_;
@@ -572,6 +574,10 @@ Combat* ReadCombat(CParseContext& context) {
     LogLine("combat %d: the id is taken", state.id.number);
     return nullptr;
   }
+  if (state.spears < 0) {
+    LogLine("combat %d: a garrison of %d spears read as none", state.id.number, state.spears);
+    state.spears = 0;
+  }
   // Every machine reads the same block, so the host's garrison carries the saved count.
   Siegecombat::s_readGarrisonSpears = IsSiegeType(state.type) ? state.spears : -1;
   Combat* combat = province->CreateCombat(state.type, state.id, state.date);
@@ -648,6 +654,9 @@ void RegisterCombatHooks() {
   province.animateSiege = [](Combat* siege, CKVEvent* event) {
     Siegecombat* s = siege ? siege->AsSiegecombat() : nullptr;
     if (s && s->picture) s->picture->HandleEvent(event);
+  };
+  province.siegeOwnerChanged = [](Combat* siege) {
+    if (Siegecombat* s = siege ? siege->AsSiegecombat() : nullptr) s->OnProvinceOwnerChanged();
   };
   province.checkCountryCombats = [](CCountry* country) { CCombatManager::CheckCountry(country); };
 

@@ -56,6 +56,9 @@ class Combat : public CNamedObject, public CIndexedObject {
   // Host: winner or draw, the ended event, the results, then the manager deletes it. Runs
   // once.
   virtual void End();
+  // Host: End as a draw whatever the sides' state: no province changes hands, no won or
+  // lost events.
+  void EndAsDraw();
   virtual void ScheduleNextPhase();
   virtual void PostBattleResults();
   virtual void TakeProvince(CCombatSide* side);
@@ -77,6 +80,8 @@ class Combat : public CNamedObject, public CIndexedObject {
   bool ended = false;
   // End ran (host): a later call does nothing.
   bool endRun = false;
+  // The end is a draw whatever the sides' state (EndAsDraw).
+  bool drawn = false;
   int phase = 0;
   bool decisive = false;
   int largestUnitStrength = 0;
@@ -94,6 +99,10 @@ class Combat : public CNamedObject, public CIndexedObject {
   // Sends _CKVEVT_COMBAT_PHASE_ for the date, local only.
   void PostPhaseAt(const CDate& date);
 };
+
+// _CKVEVT_COMBAT_REMOVE_UNIT_ of the type (+0 join, +1 destroy, +2 leave) for the unit and
+// side, to the combat, sent to every machine and applied at once.
+void SendCombatUnitEvent(const Combat& combat, int type, const CObjectId& unitId, bool attacker);
 
 // The combat of an id in the object index; null when none.
 Combat* FindCombat(const CObjectId& id);

@@ -22,7 +22,6 @@ CCombatManager* g_CombatManager = nullptr;
 
 namespace {
 
-CDate Today() { return g_GameClock ? g_GameClock->GetDate() : CDate{}; }
 bool IsHost() { return receivers::IsServer(); }
 
 // The province's combats, back to front, on a copy (joins may change the list).
@@ -242,13 +241,7 @@ void CCombatManager::RemoveUnitFromCombat(Combat* combat, CUnit* unit, bool atta
   const CObjectId unitId = unit->Id();
   for (Combat* each : CombatsInOrder(combat->GetProvince())) {
     if (!StillThere(combat->GetProvince(), each)) continue;
-    auto* event = new CKVEvent_COMBAT_REMOVE_UNIT(_CKVEVT_COMBAT_REMOVE_UNIT_ + 2, each->Id());
-    event->SetDate(Today());
-    event->Set(CKVEvent_COMBAT_REMOVE_UNIT::kCombat, each->Id());
-    event->Set(CKVEvent_COMBAT_REMOVE_UNIT::kUnit, unitId);
-    event->Set(CKVEvent_COMBAT_REMOVE_UNIT::kSide,
-               std::uint8_t{attacker ? std::uint8_t{1} : std::uint8_t{0}});
-    DispatchEventNow(event);
+    SendCombatUnitEvent(*each, _CKVEVT_COMBAT_REMOVE_UNIT_ + 2, unitId, attacker);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "world/combat/combat_side.h"
 
+#include <algorithm>
+
 #include "core/event.h"
 #include "core/event_payloads.h"
 #include "core/event_types.h"
@@ -14,20 +16,13 @@
 
 namespace {
 
-CDate Today() { return g_GameClock ? g_GameClock->GetDate() : CDate{}; }
 bool IsHost() { return receivers::IsServer(); }
 
 constexpr F32Field kLossAmount{CKVEvent_UNITLOSSES::kLosses.offset};
 
 // Type 28: every machine destroys the unit.
 void SendDestroy(Combat* combat, const CObjectId& unitId, bool attacker) {
-  auto* event = new CKVEvent_COMBAT_REMOVE_UNIT(_CKVEVT_COMBAT_REMOVE_UNIT_ + 1, combat->Id());
-  event->SetDate(Today());
-  event->Set(CKVEvent_COMBAT_REMOVE_UNIT::kCombat, combat->Id());
-  event->Set(CKVEvent_COMBAT_REMOVE_UNIT::kUnit, unitId);
-  event->Set(CKVEvent_COMBAT_REMOVE_UNIT::kSide,
-             std::uint8_t{attacker ? std::uint8_t{1} : std::uint8_t{0}});
-  DispatchEventNow(event);
+  SendCombatUnitEvent(*combat, _CKVEVT_COMBAT_REMOVE_UNIT_ + 1, unitId, attacker);
 }
 
 }  // namespace
@@ -66,7 +61,28 @@ int CCombatSide::CurrentStrength() const {
   return sum;
 }
 
-CCountry* CCombatSide::GetLeadingCountry() const { return GetCountry(leadingCountryId); }
+std::vector<int> CCombatSide::LiveCountryIds() const {
+  std::vector<int> ids;
+  auto add = [&ids](int id) {
+    if (GetCountry(id) && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+  };
+  for (int id : countries) add(id);
+  for (const CUnit* unit : *GetUnits()) add(unit->GetCountryId());
+  return ids;
+}
+
+CCountry* CCombatSide::GetLeadingCountry() const {
+  if (CCountry* leader = GetCountry(leadingCountryId)) return leader;
+  // The leader is gone (annexed): the next country of the side by id leads, or failing
+  // that the lowest.
+  int next = 0;
+  int lowest = 0;
+  for (int id : LiveCountryIds()) {
+    if (id > leadingCountryId && (next == 0 || id < next)) next = id;
+    if (lowest == 0 || id < lowest) lowest = id;
+  }
+  return GetCountry(next != 0 ? next : lowest);
+}
 
 bool CCombatSide::DestroysKilledUnits() const {
   return !(combat && combat->IsSiege() && !attacker);

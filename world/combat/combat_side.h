@@ -59,8 +59,12 @@ class CCombatSide {
   void ComputeFactor(const CCombatSide& opponent);
   // The sum of CUnit::GetStrength over the units held now.
   int CurrentStrength() const;
-  // The country that led the side (its first unit's); null when it no longer exists.
+  // The country that leads the side: its first unit's, or when that country no longer
+  // exists the next one of the side by id; null when none of them exists.
   CCountry* GetLeadingCountry() const;
+  // The ids of the side's countries that still exist: those of the country list, then
+  // those of the units it holds now (an annexed country's units fight for the annexer).
+  std::vector<int> LiveCountryIds() const;
   // Whether the side may hand losses and removals to the destroy path (not a siege's
   // fortress side).
   bool DestroysKilledUnits() const;

@@ -15,7 +15,6 @@
 
 namespace {
 
-CDate Today() { return g_GameClock ? g_GameClock->GetDate() : CDate{}; }
 bool IsHost() { return receivers::IsServer(); }
 
 }  // namespace
@@ -56,6 +55,10 @@ void CFortressSide::CreateGarrison(int, const CObjectId& unitId, int spears) {
   if (!units.IsEmpty() || FindObjectById(unitId)) {
     LogLine("%s: garrison %d refused", combat->GetName(), unitId.number);
     return;
+  }
+  if (spears < 0) {
+    LogLine("%s: garrison of %d spears taken as none", combat->GetName(), spears);
+    spears = 0;
   }
   auto* garrison = new CLandUnit(nullptr);
   garrison->SetId(unitId);
@@ -251,6 +254,14 @@ void Siegecombat::PhaseStep() {
   }
   SiegeStep();
   if (IsEitherSideBroken()) End();
+}
+
+void Siegecombat::OnProvinceOwnerChanged() {
+  // The garrison never keeps a country that may be annexed and deleted next.
+  if (CLandUnit* garrison = GetFortressSide()->GetGarrison()) {
+    garrison->SetCountry(province ? province->GetOwner() : nullptr);
+  }
+  if (IsHost() && !ended) EndAsDraw();
 }
 
 void Siegecombat::SiegeStep() {

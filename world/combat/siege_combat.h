@@ -69,6 +69,9 @@ class Siegecombat : public Combat {
   void ChangeMode(int mode);
   // Host: the monthly step.
   void SiegeStep();
+  // Every machine, when the province changed owner: the garrison now belongs to the new
+  // owner; on the host the siege ends as a draw.
+  void OnProvinceOwnerChanged();
   CFortressSide* GetFortressSide() const;
   CUnitSprite* GetPicture() const { return picture.get(); }
 

@@ -21,12 +21,14 @@
 #include "world/country/country_notices.h"
 #include "world/country/country_services.h"
 #include "world/country/diplomacy_icons.h"
+#include "world/country/diplomacy_server.h"
 #include "world/events/event_database.h"
 #include "world/session/game_mode.h"
 #include "world/session/game_session.h"
 #include "world/country/ledger.h"
 #include "world/map/map_tables.h"
 #include "world/map/province.h"
+#include "world/map/province_hooks.h"
 #include "world/country/relations.h"
 #include "world/country/technology.h"
 #include "world/units/unit.h"
@@ -56,7 +58,6 @@ constexpr const char* kFixedUnitPalettes[7] = {nullptr,   "BIR.bmp", "HAA.bmp", 
 
 constexpr bool IsCountrySlot(int id) { return id >= 0 && id < kCountrySlotCount; }
 
-CDate Today() { return g_GameClock ? g_GameClock->GetDate() : CDate{}; }
 
 const CountryServices& Services() { return GetCountryServices(); }
 
@@ -482,6 +483,8 @@ void CCountry::EndWar(int countryId) {
   if (!IsCountrySlot(countryId)) return;
   wardates[countryId] = Today();
   if (Relation* entry = relations ? relations->Get(countryId) : nullptr) entry->war = false;
+  // A peace offer of the war that ended can no longer be accepted.
+  if (g_DiplomacyServer) g_DiplomacyServer->ForgetPeaceOffers(GetCountryId(), countryId);
 }
 
 void CCountry::SetWar(int countryId) {
@@ -608,6 +611,7 @@ void CCountry::AnnexCountry(int countryId) {
     LogLine("country %d: annexing itself refused", countryId);
     return;
   }
+  const bool annexed = beaten != nullptr;
   if (beaten) {
     g_AnnexationGuard = true;
     const CountryServices& services = Services();
@@ -680,6 +684,13 @@ void CCountry::AnnexCountry(int countryId) {
   UpdateNeighbourStatistics();
   RequestRefresh();
   g_AnnexationGuard = false;
+  if (annexed && receivers::IsServer()) {
+    // Offers to or from the beaten country can no longer be answered.
+    if (g_DiplomacyServer) g_DiplomacyServer->ForgetCountry(countryId);
+    // The beaten country's armies fight for this one now: a combat with this country on
+    // both sides ends at once.
+    if (auto check = GetProvinceHooks().checkCountryCombats) check(this);
+  }
 }
 
 void CCountry::UpdateNeighbourStatistics() {

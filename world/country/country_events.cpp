@@ -46,7 +46,6 @@ constexpr int kBuildingLevelCap = 10;
 
 CountryNotices g_Notices;
 
-CDate Today() { return g_GameClock ? g_GameClock->GetDate() : CDate{}; }
 
 bool IsCountryNumber(int id) { return id >= kFirstCountryId && id < kCountrySlotCount; }
 
@@ -171,7 +170,8 @@ int CCountry::OnTimerMonth(CKVEvent* event) {
     if (const CProvince* province = GetProvince(number)) grain += province->GetGrainProduction();
   }
   ledger->CloseMonth();
-  lastMonthIncome = income;
+  // What the month just closed brought in: the yearly figure is twelve of these.
+  lastMonthIncome = ledger->incomeLastMonthSum;
   if (!IsAtWarWithAnyone()) vp += 1.0f;
   vp += estates.GetPriest() - 5.0f;
   vp += estates.GetNoble() - 5.0f;
@@ -267,6 +267,10 @@ int CCountry::OnExecSetupWar(CKVEvent* event) {
   if (!pair.first) return 3;
   const int f = pair.first->GetCountryId();
   const int s = pair.second->GetCountryId();
+  Relation* entry = EntryOf(this, s);
+  // The host's grant marks the declaration here as on every machine; the declaration
+  // events clear the mark. A war already fought leaves no mark behind.
+  if (entry) entry->warDeclared = !IsAtWarWithId(s);
   if (IsAtWarWithId(s)) return 3;
   for (auto [type, receiver] :
        {std::pair{_CKVEVT_WE_DECLARE_WAR_, f}, std::pair{_CKVEVT_THEY_DECLARE_WAR_, s}}) {
@@ -506,7 +510,7 @@ int CCountry::OnExecBoostInvestment(CKVEvent* event) {
   const int building = ReadField(*event, CKVEvent_REQ_BOOST_INVESTMENT::kInvestment);
   const bool boost = ReadField(*event, CKVEvent_REQ_BOOST_INVESTMENT::kFlag) != 0;
   const int number = ReadField(*event, CKVEvent_REQ_BOOST_INVESTMENT::kProvince);
-  CProvince* province = number >= 1 && number <= kLastMapProvince ? GetProvince(number) : nullptr;
+  CProvince* province = GetMapProvince(number);
   if (!province || province->GetOwner() != this || !IsBuildingKind(building)) {
     LogLine("country %d: boost of building %d in province %d refused", GetCountryId(), building,
             number);
@@ -545,7 +549,7 @@ int CCountry::OnExecStartImprovement(CKVEvent* event) {
   const int building = ReadField(*event, CKVEvent_REQ_START_BUILD_IMPROVEMENT::kBuilding);
   const CObjectId id = ReadField(*event, CKVEvent_REQ_START_BUILD_IMPROVEMENT::kConstruction);
   const int country = ReadField(*event, CKVEvent_REQ_START_BUILD_IMPROVEMENT::kCountry);
-  CProvince* province = number >= 1 && number <= kLastMapProvince ? GetProvince(number) : nullptr;
+  CProvince* province = GetMapProvince(number);
   if (!province || !IsBuildingKind(building) || country != GetCountryId()) {
     LogLine("country %d: improvement %d in province %d refused", GetCountryId(), building, number);
     return 3;
@@ -575,7 +579,7 @@ int CCountry::OnExecStartImprovement(CKVEvent* event) {
 int CCountry::OnFinishImprovement(CKVEvent* event) {
   const int number = ReadField(*event, CKVEvent_REQ_START_BUILD_IMPROVEMENT::kProvince);
   const int building = ReadField(*event, CKVEvent_REQ_START_BUILD_IMPROVEMENT::kBuilding);
-  CProvince* province = number >= 1 && number <= kLastMapProvince ? GetProvince(number) : nullptr;
+  CProvince* province = GetMapProvince(number);
   if (!province || !IsBuildingKind(building)) {
     LogLine("country %d: finished improvement %d in province %d refused", GetCountryId(), building,
             number);
@@ -708,8 +712,7 @@ int CCountry::GetImprovementCost(int, int) const {
 }
 
 int CCountry::CheckBuildInProvince(int number, int building) const {
-  const CProvince* province =
-      number >= 1 && number <= kLastMapProvince ? GetProvince(number) : nullptr;
+  const CProvince* province = GetMapProvince(number);
   if (!province || province->GetOwner() != this || !IsBuildingKind(building)) return 15;
   for (const CConstruction* construction : province->constructions) {
     if (construction && IsBuildingKind(construction->kind)) return 17;
@@ -741,7 +744,6 @@ int CCountry::CheckBuildInProvince(int number, int building) const {
 }
 
 bool CCountry::IsImprovementReady(int number, int building) const {
-  const CProvince* province =
-      number >= 1 && number <= kLastMapProvince ? GetProvince(number) : nullptr;
+  const CProvince* province = GetMapProvince(number);
   return province && IsBuildingKind(building) && province->improvements[building].IsReady();
 }

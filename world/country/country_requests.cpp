@@ -6,12 +6,6 @@
 #include "core/object_id.h"
 #include "world/country/country.h"
 
-namespace {
-
-CDate Today() { return g_GameClock ? g_GameClock->GetDate() : CDate{}; }
-
-}  // namespace
-
 CKVPayloadEvent* MakeRequestEvent(int type, const CObjectId& receiver) {
   return CreateEventOfClass(BuiltEventClass(type), type, receiver);
 }

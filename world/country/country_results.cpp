@@ -111,7 +111,9 @@ int CCountry::OnSiegeWon(CKVEvent* event) {
 int CCountry::OnSiegeLost(CKVEvent* event) {
   CProvince* province =
       ResultProvince(*event, CKVEvent_PROVBATTLELOST::kProvince.offset, "siege lost");
-  if (!province) return 3;
+  // The fallen fortress's control passes after this event on every machine: a province
+  // that is no longer this country's cost it nothing here.
+  if (!province || province->GetOwner() != this) return 3;
   basevp.Add(2, -static_cast<float>(province->GetFortressLevel() + 1));
   return 3;
 }

@@ -40,7 +40,6 @@ constexpr TextField kRenameText{28, 64};
 // The unit of _CKVEVT_UNITSIZELOSSES_.
 constexpr IdField kSizeLossesUnit{20};
 
-CDate Today() { return g_GameClock ? g_GameClock->GetDate() : CDate{}; }
 
 // An id that a new unit may take: not null and naming no object yet.
 bool IsFreshUnitId(const CObjectId& id) {

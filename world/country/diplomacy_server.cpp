@@ -71,8 +71,8 @@ int CDiplomacyServer::HandleRequest(CKVEvent* event, const RequestSender& sender
       DispatchEventNow(Answer(_CKVEVT_EXEC_ACCEPT_PEACE_, t, t, r));
       return 0;
     case _CKVEVT_REQ_DECLINE_PEACE_:
-      if (!requester->relations->IsAtWar(t)) return 0;
-      peaceOffers_.erase({t, r});
+      // Only an offer that was made can be declined.
+      if (!requester->relations->IsAtWar(t) || !peaceOffers_.erase({t, r})) return 0;
       DispatchEventNow(Answer(_CKVEVT_EXEC_DECLINE_PEACE_, r, t, r));
       return 0;
     case _CKVEVT_REQ_JOIN_ALLIANCE_: {
@@ -89,12 +89,16 @@ int CDiplomacyServer::HandleRequest(CKVEvent* event, const RequestSender& sender
       if (!target->CanAllyWith(r)) return 0;
       requester->PostSetSendDate(Answer(_CKVEVT_EXEC_INVITE_ALLIANCE_, t, r, t), t);
       return 0;
-    case _CKVEVT_REQ_DECLINE_ALLIANCE_OFFER_:
+    case _CKVEVT_REQ_DECLINE_ALLIANCE_OFFER_: {
+      const Relation* offer = requester->relations->Get(t);
+      if (!offer || !offer->allianceOffer) return 0;
       requester->PostSetSendDate(Answer(_CKVEVT_EXEC_DECLINE_ALLIANCE_OFFER_, t, r, t), t);
       return 0;
+    }
     case _CKVEVT_REQ_SETUP_WAR_:
-      if (!requester->CanDeclareWar(t)) return 0;
-      if (Relation* entry = requester->relations->Get(t)) entry->warDeclared = true;
+      // A war already fought is not declared again. The war-declared mark is set by the
+      // answer's handler, on every machine alike.
+      if (!requester->CanDeclareWar(t) || requester->IsAtWarWithId(t)) return 0;
       requester->PostSetSendDate(Answer(_CKVEVT_EXEC_SETUP_WAR_, r, r, t), t);
       return 0;
     case kRequestProposeMarriage:
@@ -107,21 +111,24 @@ int CDiplomacyServer::HandleRequest(CKVEvent* event, const RequestSender& sender
       requester->PostSetSendDate(Answer(kEventMarriageAccepted, t, r, t), t);
       return 0;
     case kRequestRejectMarriage:
-      proposals_.erase({t, r});
+      if (!proposals_.erase({t, r})) return 0;
       requester->PostSetSendDate(Answer(kEventMarriageRejected, t, r, t), t);
       return 0;
     case kRequestBreakMarriage:
+      if (!requester->HasMarriageWith(t)) return 0;
       requester->PostSetSendDate(Answer(kEventMarriageBroken, t, r, t), t);
       return 0;
     case _CKVEVT_REQ_RELATION_: {
       const int kind = ReadField(*event, CKVEvent_REQ_RELATION::kKind);
+      // The silver of a gift is the host's to set, and only a sender who can pay gives.
+      if (kind == kRelationGift && !requester->CanActOn(kRelationGift, t)) return 0;
+      const float silver = kind == kRelationGift ? kGiftSilver : 0.0f;
       const float change = kind == kRelationGift     ? kGiftRelationChange
                            : kind == kRelationInsult ? kInsultRelationChange
                                                      : 0.0f;
       CKVPayloadEvent* answer = MakeRequestEvent(_CKVEVT_EXEC_RELATION_, requester->Id());
       answer->Set(kRelationAnswerChange, change);
-      answer->Set(CKVEvent_REQ_RELATION::kAmount,
-                  ReadField(*event, CKVEvent_REQ_RELATION::kAmount));
+      answer->Set(CKVEvent_REQ_RELATION::kAmount, silver);
       answer->Set(CKVEvent_REQ_RELATION::kKind, kind);
       answer->Set(CKVEvent_REQ_RELATION::kCountry, r);
       answer->Set(CKVEvent_REQ_RELATION::kOtherCountry, t);
@@ -131,6 +138,20 @@ int CDiplomacyServer::HandleRequest(CKVEvent* event, const RequestSender& sender
     default:
       return 0;
   }
+}
+
+void CDiplomacyServer::ForgetCountry(int country) {
+  std::erase_if(peaceOffers_, [country](const auto& p) {
+    return p.first == country || p.second == country;
+  });
+  std::erase_if(proposals_, [country](const auto& p) {
+    return p.first == country || p.second == country;
+  });
+}
+
+void CDiplomacyServer::ForgetPeaceOffers(int a, int b) {
+  peaceOffers_.erase({a, b});
+  peaceOffers_.erase({b, a});
 }
 
 CDiplomacyServer* CreateDiplomacyServer() {

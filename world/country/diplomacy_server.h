@@ -24,6 +24,11 @@ class CDiplomacyServer {
   bool IsPeaceOffered(int from, int to) const { return peaceOffers_.contains({from, to}); }
   bool IsMarriageProposed(int from, int to) const { return proposals_.contains({from, to}); }
 
+  // An annexed country's offers and proposals, both ways, are forgotten.
+  void ForgetCountry(int country);
+  // The war between the two ended: their peace offers are forgotten.
+  void ForgetPeaceOffers(int a, int b);
+
  private:
   std::set<std::pair<int, int>> peaceOffers_;
   std::set<std::pair<int, int>> proposals_;

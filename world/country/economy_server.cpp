@@ -15,15 +15,11 @@ CEconomyServer* g_EconomyServer = nullptr;
 
 namespace {
 
-CProvince* MapProvince(int number) {
-  return number >= 1 && number <= kLastMapProvince ? GetProvince(number) : nullptr;
-}
-
 void HandleBoost(CKVEvent* event, const RequestSender& sender) {
   const int building = ReadField(*event, CKVEvent_REQ_BOOST_INVESTMENT::kInvestment);
   const std::uint8_t flag = ReadField(*event, CKVEvent_REQ_BOOST_INVESTMENT::kFlag);
   const int number = ReadField(*event, CKVEvent_REQ_BOOST_INVESTMENT::kProvince);
-  CProvince* province = MapProvince(number);
+  CProvince* province = GetMapProvince(number);
   CCountry* owner = province ? province->GetOwner() : nullptr;
   if (!owner || building < 0 || building >= kBuildingKindCount || flag > 1) {
     LogLine("economy: boost %d of building %d in province %d dropped", flag, building, number);

@@ -19,7 +19,6 @@
 
 namespace {
 
-CDate Today() { return g_GameClock ? g_GameClock->GetDate() : CDate{}; }
 
 constexpr int kNorwayId = 2;
 constexpr int kDenmarkId = 3;

@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr int kFirstMapProvince = 1;
-constexpr int kLastMapProvince = 138;
 // Draws of a random land province before the ids are searched in order.
 constexpr int kLandProvinceTries = 1000;
 // Triggered events started from inside an action, one within the other.
@@ -33,12 +31,9 @@ constexpr int kMaxTriggerDepth = 16;
 
 int g_TriggerDepth = 0;
 
-CDate Today() { return g_GameClock ? g_GameClock->GetDate() : CDate{}; }
-
-bool IsMapProvince(int id) { return id >= kFirstMapProvince && id <= kLastMapProvince; }
 
 bool IsLandProvince(int id) {
-  const CProvince* province = IsMapProvince(id) ? ::GetProvince(id) : nullptr;
+  const CProvince* province = ::GetMapProvince(id);
   return province && province->IsLand();
 }
 
@@ -76,10 +71,9 @@ int DrawOwnedProvince(const CCountry& country, TargetDraw& draw) {
   return 0;
 }
 
-// Province 1 when it is land, else draws until a land province; searched in id order after
-// too many draws; 0 when the map has none.
+// Draws until a land province; searched in id order after too many draws; 0 when the map
+// has none.
 int DrawLandProvince(TargetDraw& draw) {
-  if (IsLandProvince(kFirstMapProvince)) return kFirstMapProvince;
   for (int i = 0; i < kLandProvinceTries; ++i) {
     const int id = draw.Next() % (kLastMapProvince + 1);
     if (IsLandProvince(id)) return id;
@@ -484,8 +478,8 @@ void CGameEvent::ApplyCommand(const CEventCommand& command, int which, int provi
   const int value = command.value;
   const bool troop = which >= 0 && which < kTroopTypeCount;
   const bool ship = which >= 0 && which < kShipTypeCount;
-  CProvince* target = IsMapProvince(which) ? ::GetProvince(which) : nullptr;
-  CProvince* own = IsMapProvince(province) ? ::GetProvince(province) : nullptr;
+  CProvince* target = ::GetMapProvince(which);
+  CProvince* own = ::GetMapProvince(province);
   switch (command.type) {
     case kCommandChangeLevel:
       if (own && which >= 0 && which < kBuildingKindCount) {

@@ -39,7 +39,6 @@ constexpr const char* kPortDirections[8] = {"north", "northeast", "east", "south
 
 const ProvinceHooks& Hooks() { return GetProvinceHooks(); }
 
-CDate Today() { return g_GameClock ? g_GameClock->GetDate() : CDate{}; }
 
 bool MousePosition(int& x, int& y) {
   if (auto mouse = Hooks().mousePosition) return mouse(x, y);
@@ -317,6 +316,8 @@ void CProvince::SetOwner(CCountry* country) {
   SetOwnerQuiet(country);
   CountryColour(country, colour.data());
   const ProvinceHooks& hooks = Hooks();
+  // Before a last province annexes the previous owner: its garrison must not outlive it.
+  if (siege && previous != country && hooks.siegeOwnerChanged) hooks.siegeOwnerChanged(siege);
   if (hooks.refreshMinimap) hooks.refreshMinimap();
   if (hooks.ownerChanged) hooks.ownerChanged(*this, country, previous);
   if (hooks.updateForeignFlags) hooks.updateForeignFlags(*this);

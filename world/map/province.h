@@ -13,6 +13,7 @@
 #include "core/list.h"
 #include "core/object_id.h"
 #include "world/country/improvement_slot.h"
+#include "world/country/tags.h"
 #include "world/map/map_sprite.h"
 #include "world/map/map_tables.h"
 
@@ -41,9 +42,6 @@ inline constexpr int kBuildingKindCount = 8;
 inline constexpr int kAnchorShield = 8;
 inline constexpr int kAnchorBattle = 9;
 inline constexpr int kAnchorCount = 10;
-
-// Countries by id 0..65.
-inline constexpr int kCountryIdSlots = 66;
 
 // Combat kinds: 1 land, 2 naval, 3 cover, 4 siege, 5 assault (3..5 are sieges).
 inline constexpr int kCombatLand = 1;
@@ -189,7 +187,7 @@ class CProvince : public CElement, public CReceiverObject {
   std::string town;
   bool storm = false;
   std::uint8_t redraw = 0;
-  std::array<std::uint8_t, kCountryIdSlots> fighting{};
+  std::array<std::uint8_t, kCountrySlotCount> fighting{};
   CBoundingBox box;
   CCountry* owner = nullptr;
   std::array<CMapPoint, kAnchorCount> anchors{};
@@ -239,6 +237,8 @@ extern CProvince* g_Provinces;
 
 // The record of an id 0..142; null for any other id or without records.
 CProvince* GetProvince(int id);
+// The record of a province on the map (1 to 138); null for any other id.
+inline CProvince* GetMapProvince(int id) { return IsMapProvinceId(id) ? GetProvince(id) : nullptr; }
 
 // Makes (again) and destroys the 143 records.
 void CreateProvinceRecords();

@@ -36,6 +36,9 @@ struct ProvinceHooks {
   int (*siegeProgress)(const Combat* siege) = nullptr;
   void (*drawSiegeSprite)(Combat* siege, int x, int y, int parameter) = nullptr;
   void (*animateSiege)(Combat* siege, CKVEvent* event) = nullptr;
+  // Every machine, when the province changes owner while besieged: the garrison follows
+  // the new owner, and on the host the siege ends as a draw.
+  void (*siegeOwnerChanged)(Combat* siege) = nullptr;
   // CCombatManager::CheckCountry: re-checks the country's combats and units.
   void (*checkCountryCombats)(CCountry* country) = nullptr;
 

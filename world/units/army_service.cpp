@@ -23,7 +23,6 @@ namespace army_service {
 
 namespace {
 
-CDate Today() { return g_GameClock ? g_GameClock->GetDate() : CDate{}; }
 
 int Rounded(float count) { return static_cast<int>(std::ceil(count)); }
 

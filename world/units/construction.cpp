@@ -20,7 +20,6 @@
 
 namespace {
 
-CDate Today() { return g_GameClock ? g_GameClock->GetDate() : CDate{}; }
 
 // The text with the number in place of its first integer conversion ("%d", "%i", with
 // flags and width); "%%" gives "%" and every other character stays as it is. The text is

@@ -30,7 +30,6 @@ constexpr int kHalfWorld = kWorldSize / 2;
 constexpr int kSoundFleetDone = 4;
 constexpr int kSoundArmyDone = 7;
 
-CDate Today() { return g_GameClock ? g_GameClock->GetDate() : CDate{}; }
 
 bool IsUnitEventType(int type) {
   switch (type) {

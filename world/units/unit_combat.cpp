@@ -51,7 +51,7 @@ void SetPose(CUnitSprite& sprite, int animation, int direction) {
 void SetFightingMark(CUnit& unit, bool on) {
   CProvince* here = unit.GetLocation();
   const int id = unit.GetCountryId();
-  if (here && id >= 0 && id < kCountryIdSlots) here->fighting[id] = on ? 1 : 0;
+  if (here && id >= 0 && id < kCountrySlotCount) here->fighting[id] = on ? 1 : 0;
 }
 
 }  // namespace

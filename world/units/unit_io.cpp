@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/data_node.h"
+#include "core/error.h"
 #include "core/event.h"
 #include "core/event_payloads.h"
 #include "core/event_types.h"
@@ -30,7 +31,6 @@ constexpr int kTroopKeys[kTroopTypeCount] = {kKeywordSpear, kKeywordSword, kKeyw
                                              kKeywordKnight, kKeywordCrossbow};
 constexpr int kShipKeys[kShipTypeCount] = {kKeywordLedung, kKeywordKorr, kKeywordKravell};
 
-CDate Today() { return g_GameClock ? g_GameClock->GetDate() : CDate{}; }
 
 int IndexOfKey(const int* keys, int count, int key) {
   for (int k = 0; k < count; ++k) {
@@ -157,7 +157,14 @@ int ReadUnit(CParseContext& context, CCountry& country, CUnit& unit, UnitBlock& 
     const int type = fleet ? IndexOfKey(kShipKeys, kShipTypeCount, key)
                            : IndexOfKey(kTroopKeys, kTroopTypeCount, key);
     if (type >= 0 && type < static_cast<int>(counts.size())) {
-      if (value.Is(kTokenNumber)) counts[type] = static_cast<float>(value.FloatValue());
+      if (value.Is(kTokenNumber)) {
+        const float count = static_cast<float>(value.FloatValue());
+        if (count < 0.0f) {
+          LogLine("%s: %s %g read as 0", unit.GetName(), context.key.text,
+                  static_cast<double>(count));
+        }
+        counts[type] = count < 0.0f ? 0.0f : count;
+      }
       continue;
     }
     switch (key) {

@@ -29,7 +29,6 @@ constexpr int kDaysPerFactor = 30;
 
 UnitServerCombatHooks g_CombatHooks;
 
-CDate Today() { return g_GameClock ? g_GameClock->GetDate() : CDate{}; }
 
 int UnitNumber(const CUnit* unit) { return unit ? unit->Id().number : 0; }
 

@@ -664,6 +664,16 @@ TEST_F(CombatTest, CountryTakesAProvinceAndBooksTheResults) {
   lost->Set(CKVEvent_PROVBATTLELOST::kProvince, std::int32_t{kBattleProvince});
   DispatchAndDeleteEvent(lost);
   EXPECT_FLOAT_EQ(loser->vp - loserVp, -25.0f);
+  // A lost siege costs the fortress points of a province the loser still holds, and
+  // nothing for one it no longer holds.
+  GetProvince(kBattleProvince)->SetBuildingLevel(kBuildingFortress, 2);
+  for (int province : {kBattleProvince, kRetreatProvince}) {
+    auto* siegeLost =
+        new CKVEvent_PROVBATTLELOST(_CKVEVT_PROVSIEGELOST_, CObjectId(kIdKindCountry, 6));
+    siegeLost->Set(CKVEvent_PROVBATTLELOST::kProvince, std::int32_t{province});
+    DispatchAndDeleteEvent(siegeLost);
+  }
+  EXPECT_FLOAT_EQ(loser->basevp.values[2], -3.0f);
   // A province id off the map changes nothing.
   auto* bad =
       new CKVEvent_PROVCHANGECONTROL(_CKVEVT_PROVCHANGECONTROL_, CObjectId(kIdKindCountry, 5));
@@ -708,6 +718,110 @@ TEST_F(CombatTest, AttritionToNothingTakesTheUnitOutThenDeletesIt) {
   EXPECT_EQ(a_->deleted, 1);
   EXPECT_EQ(combat->GetAttackers()->GetUnits()->Count(), 1);
   EXPECT_FALSE(combat->IsEnded());
+}
+
+// A revolt takes the besieged owner's last province: the siege ends as a draw, the owner is
+// annexed and deleted, and the armies that come later meet the rebels' fortress, never the
+// old owner's garrison.
+TEST_F(CombatTest, ARevoltInABesiegedLastProvinceEndsTheSiege) {
+  CCountry* rebels = CreateCountry(kRebelCountryId);
+  GetProvince(kRetreatProvince)->SetOwnerQuiet(a_);
+  CProvince& p = *GetProvince(kBattleProvince);
+  p.SetBuildingLevel(kBuildingFortress, 1);
+  CLandUnit* army = Army(a_, kBattleProvince, 500.0f);
+  CCombatManager::CheckUnit(army, kBattleProvince);
+  Combat* combat = OnlyCombat(kBattleProvince);
+  ASSERT_NE(combat, nullptr);
+  ASSERT_TRUE(combat->IsSiege());
+  ASSERT_EQ(combat->AsSiegecombat()->GetFortressSide()->GetGarrison()->country, b_);
+  const CObjectId siegeId = combat->Id();
+
+  p.Revolt();
+  EXPECT_EQ(p.GetOwner(), rebels);
+  EXPECT_EQ(GetCountry(2), nullptr) << "the last province annexed its owner";
+  EXPECT_TRUE(combat->IsEnded());
+  EXPECT_EQ(combat->AsSiegecombat()->GetFortressSide()->GetGarrison(), nullptr);
+  EXPECT_EQ(a_->siegesWon + a_->siegesLost + a_->controlChanges, 0) << "a draw";
+
+  // The manager deletes the siege; the army stands on and lays siege to the rebels.
+  g_Scheduler.DispatchDue();
+  EXPECT_EQ(FindCombat(siegeId), nullptr);
+  Combat* again = OnlyCombat(kBattleProvince);
+  ASSERT_NE(again, nullptr);
+  ASSERT_TRUE(again->IsSiege());
+  EXPECT_EQ(again->AsSiegecombat()->GetFortressSide()->GetGarrison()->country, rebels);
+
+  CLandUnit* later = Army(a_, kBattleProvince, 300.0f);
+  CCombatManager::CheckUnit(later, kBattleProvince);
+  EXPECT_EQ(later->heldCombat, again);
+  Month();
+  EXPECT_EQ(OnlyCombat(kBattleProvince), again) << "a fortress of level 1 holds a month";
+  EXPECT_EQ(p.GetOwner(), rebels);
+}
+
+// The beaten country's armies fight for the winner after an annexation: a battle that
+// would have the winner on both sides ends at once without points, and the survivors take
+// on the enemies left in the province.
+TEST_F(CombatTest, ABattleOfAnAnnexedCountryEndsWithoutPoints) {
+  TestCountry* c = static_cast<TestCountry*>(CreateCountry(3));
+  c->SetWar(1);
+  a_->SetWar(3);
+  CLandUnit* attacker = Army(a_, kRetreatProvince, 1000.0f);
+  CLandUnit* beaten = Army(b_, kRetreatProvince, 1000.0f);
+  CLandUnit* ally = Army(c, kRetreatProvince, 1000.0f);
+  CCombatManager::CheckUnit(attacker, kRetreatProvince);
+  Combat* combat = OnlyCombat(kRetreatProvince);
+  ASSERT_NE(combat, nullptr);
+  ASSERT_EQ(combat->GetDefenders()->GetUnits()->Count(), 2);
+  const CObjectId id = combat->Id();
+
+  a_->AnnexCountry(2);
+  EXPECT_EQ(beaten->country, a_);
+  EXPECT_TRUE(combat->IsEnded()) << "the winner on both sides";
+  EXPECT_EQ(a_->won + a_->lost + c->won + c->lost + a_->controlChanges, 0);
+
+  g_Scheduler.DispatchDue();
+  EXPECT_EQ(FindCombat(id), nullptr);
+  Combat* next = OnlyCombat(kRetreatProvince);
+  ASSERT_NE(next, nullptr);
+  for (CCombatSide* side : {next->GetAttackers(), next->GetDefenders()}) {
+    const CCombatSide* other = side->GetOpposingSide();
+    for (const CUnit* unit : *side->GetUnits()) {
+      for (const CUnit* enemy : *other->GetUnits()) {
+        EXPECT_NE(unit->country, enemy->country);
+      }
+    }
+  }
+  EXPECT_EQ(ally->fieldCombat, next);
+}
+
+// A side whose leading country is annexed fights on under the next country of the side by
+// id, which takes the province when the side wins.
+TEST_F(CombatTest, ASideWhoseLeaderVanishedFightsOnUnderTheNextCountryById) {
+  std::vector<TestCountry*> side;
+  for (int id : {3, 5, 4, 6}) {
+    side.push_back(static_cast<TestCountry*>(CreateCountry(id)));
+    side.back()->SetWar(2);
+    b_->SetWar(id);
+  }
+  CLandUnit* leader = Army(side[0], kRetreatProvince, 2000.0f);
+  Army(side[1], kRetreatProvince, 2000.0f);
+  Army(side[2], kRetreatProvince, 2000.0f);
+  Army(b_, kRetreatProvince, 20.0f);
+  CCombatManager::CheckUnit(leader, kRetreatProvince);
+  Combat* combat = OnlyCombat(kRetreatProvince);
+  ASSERT_NE(combat, nullptr);
+  ASSERT_EQ(combat->GetAttackers()->GetLeadingCountry(), side[0]);
+
+  side[3]->AnnexCountry(3);  // 6 takes 3 over, and with it the leading army
+  ASSERT_EQ(GetCountry(3), nullptr);
+  EXPECT_FALSE(combat->IsEnded());
+  EXPECT_EQ(combat->GetAttackers()->GetLeadingCountry(), side[2]) << "4 follows 3";
+  const CObjectId id = combat->Id();
+  for (int day = 0; day < 60 && FindCombat(id); ++day) Day();
+  EXPECT_EQ(FindCombat(id), nullptr);
+  EXPECT_EQ(GetProvince(kRetreatProvince)->GetOwner(), side[2]);
+  EXPECT_EQ(side[2]->controlChanges, 1);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // the requests a country builds and the request dispatcher, in a game without network.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -137,6 +139,39 @@ TEST_F(CountryEventsTest, RevoltRollFollowsTheSeedAndNeedsTwoProvinces) {
   EXPECT_EQ(revolts_, 1);
 }
 
+// The month's income is what the ledger booked for the month just closed; the yearly
+// figure follows it from the first month on, and no booking falls between two months.
+TEST_F(CountryEventsTest, MonthlyAndYearlyIncomeFollowTheLedger) {
+  Own(a_, 5);
+  Own(a_, 6);
+  GetProvince(5)->taxBase = 4;
+  GetProvince(6)->taxBase = 7;
+  GetProvince(6)->tradeBase = 3;
+  const float tax = a_->GetTaxIncomeTotal();
+  ASSERT_GT(tax, 0.0f);
+  Month(a_);
+  EXPECT_FLOAT_EQ(a_->lastMonthIncome, tax);
+  EXPECT_FLOAT_EQ(a_->GetYearlyIncome(), 12.0f * tax);
+
+  float months = a_->lastMonthIncome;
+  for (int month = 2; month <= 13; ++month) {
+    if (month == 13) {
+      CKVEvent_TIMER_MONTH year(_CKVEVT_TIMER_YEAR_, a_->Id());
+      a_->HandleEvent(&year);  // the year's booking, after the twelfth month closed
+      a_->AddIncome(Ledger::kIncomeGifts, 5.0f);
+    }
+    Month(a_);
+    months += a_->lastMonthIncome;
+  }
+  float total = 0.0f;
+  for (float booked : a_->ledger->incomeTotal) total += booked;
+  EXPECT_FLOAT_EQ(months, total);
+  // The thirteenth month holds its tax, the year's booking and the gift.
+  const float yearly = a_->ledger->incomeLastMonth[Ledger::kIncomeYearly];
+  EXPECT_GE(yearly, 2.0f * tax);
+  EXPECT_FLOAT_EQ(a_->lastMonthIncome, tax + yearly + 5.0f);
+}
+
 TEST_F(CountryEventsTest, EqualPointsShareARank) {
   for (CCountry* c : {a_, b_, c_}) SetRatings(c, 5);
   a_->vp = 10;
@@ -254,6 +289,128 @@ TEST_F(CountryEventsTest, GiftsAndInsultsChangeRelationsMoneyAndPoints) {
   c_->RequestRelationChange(kRelationInsult, 2);
   EXPECT_FLOAT_EQ(c_->vp, 10);
   EXPECT_FLOAT_EQ(Value(c_, 2), -40);
+}
+
+// Requests the host drops (or mends) before any machine hears of them. A granted request
+// dates the requester's diplomatic date toward the other country; a dropped one does not.
+TEST_F(CountryEventsTest, DiplomacyDropCases) {
+  g_ControlTypes[1] = kControlLocalPlayer;
+  g_PlayerCountry = a_;
+  CCountry* d = Make(4);
+  const auto dated = [](const CCountry* from, int to) { return from->diplomaticdates[to] != CDate(); };
+  const auto count = [this](int type) {
+    return std::count_if(messages_.begin(), messages_.end(),
+                         [type](const Notice& n) { return n.type == type; });
+  };
+  const auto relationRequest = [](int from, int to, int kind, float silver) {
+    CKVEvent_REQ_RELATION request(_CKVEVT_REQ_RELATION_, g_DiplomacyServerId);
+    request.Set(CKVEvent_REQ_RELATION::kAmount, silver);
+    request.Set(CKVEvent_REQ_RELATION::kKind, kind);
+    request.Set(CKVEvent_REQ_RELATION::kCountry, from);
+    request.Set(CKVEvent_REQ_RELATION::kOtherCountry, to);
+    g_RequestDispatcher->HandleEvent(&request, RequestSender(from));
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> request;
+    std::function<void()> check;
+  };
+  const Case cases[] = {
+      {"a gift of 1,000,000 silver gives 10",
+       [&] {
+         a_->treasury = 50;
+         relationRequest(1, 2, kRelationGift, 1e6f);
+       },
+       [&] {
+         EXPECT_FLOAT_EQ(a_->treasury, 40);
+         EXPECT_FLOAT_EQ(b_->treasury, 10);
+         EXPECT_FLOAT_EQ(Value(b_, 1), 10);
+       }},
+      {"an insult carries no silver",
+       [&] { relationRequest(1, 2, kRelationInsult, 500.0f); },
+       [&] {
+         EXPECT_FLOAT_EQ(a_->treasury, 40);
+         EXPECT_FLOAT_EQ(Value(b_, 1), -10);
+       }},
+      {"a gift from a treasury below 10",
+       [&] {
+         a_->treasury = 9;
+         a_->RequestRelationChange(kRelationGift, 2);
+       },
+       [&] {
+         EXPECT_FALSE(dated(a_, 2));
+         EXPECT_FLOAT_EQ(a_->treasury, 9);
+         EXPECT_FLOAT_EQ(Value(b_, 1), -10);
+       }},
+      {"breaking a marriage that does not exist",
+       [&] {
+         a_->vp = 0;
+         a_->RequestBreakMarriage(2);
+       },
+       [&] {
+         EXPECT_FALSE(dated(a_, 2));
+         EXPECT_FLOAT_EQ(a_->vp, 0);
+         EXPECT_FLOAT_EQ(Value(b_, 1), -10);
+       }},
+      {"rejecting a marriage nobody proposed", [&] { b_->RequestRejectMarriage(1); },
+       [&] {
+         EXPECT_FALSE(dated(b_, 1));
+         EXPECT_EQ(count(kMessageMarriageRejected), 0);
+       }},
+      {"declining an alliance nobody offered", [&] { b_->RequestDeclineAllianceOffer(1); },
+       [&] {
+         EXPECT_FALSE(dated(b_, 1));
+         EXPECT_EQ(count(kMessageAllianceRejected), 0);
+       }},
+      {"declining a peace nobody offered",
+       [&] {
+         War(a_, b_);
+         a_->diplomaticdates[2] = CDate();
+         b_->RequestDeclinePeace(1);
+       },
+       [&] { EXPECT_EQ(count(kMessagePeaceRejected), 0); }},
+      {"war on a country already at war", [&] { a_->RequestSetupWar(2); },
+       [&] {
+         EXPECT_FALSE(dated(a_, 2));
+         EXPECT_FALSE(a_->relations->Get(2)->warDeclared);
+         EXPECT_FLOAT_EQ(Value(a_, 2), -110);
+       }},
+      {"a peace offer of a war that ended",
+       [&] {
+         a_->RequestOfferPeace(2);
+         ASSERT_TRUE(g_DiplomacyServer->IsPeaceOffered(1, 2));
+         a_->EndWar(2);
+         b_->EndWar(1);
+         b_->SetWar(1);
+         a_->SetWar(2);  // a new war: the old offer does not end it
+         b_->RequestAcceptPeace(1);
+       },
+       [&] {
+         EXPECT_FALSE(g_DiplomacyServer->IsPeaceOffered(1, 2));
+         EXPECT_TRUE(a_->IsAtWarWithId(2));
+       }},
+      {"offers to an annexed country",
+       [&] {
+         d->RequestProposeMarriage(2);
+         d->SetWar(1);
+         a_->SetWar(4);
+         d->RequestOfferPeace(1);
+         ASSERT_TRUE(g_DiplomacyServer->IsMarriageProposed(4, 2));
+         ASSERT_TRUE(g_DiplomacyServer->IsPeaceOffered(4, 1));
+         c_->AnnexCountry(4);
+       },
+       [&] {
+         EXPECT_FALSE(g_DiplomacyServer->IsMarriageProposed(4, 2));
+         EXPECT_FALSE(g_DiplomacyServer->IsPeaceOffered(4, 1));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (CCountry* country : {a_, b_}) country->diplomaticdates.fill(CDate());
+    messages_.clear();
+    c.request();
+    c.check();
+  }
 }
 
 TEST_F(CountryEventsTest, RequestsNamingOtherCountriesOrStrangersAreDropped) {

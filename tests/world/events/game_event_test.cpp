@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -299,6 +300,20 @@ TEST_F(GameEventTest, RandomLandProvinceIsFoundWithBoundedDraws) {
   EXPECT_EQ(Event(6)->ResolvedTarget(0, 0), 77);
   shownEvent_->PostChoice(0);
   EXPECT_EQ(GetProvince(77)->grainBase, 1);
+  // With province 1 land too, the draws pick either, not always the first.
+  GetProvince(1)->terrain = 0;
+  std::string events;
+  for (int id = 10; id < 30; ++id) {
+    events += "event = { id = " + std::to_string(id) +
+              " action_a = { command = { type = grain which = -1 value = 1 } } }\n";
+  }
+  Load(events);
+  std::set<int> targets;
+  for (int id = 10; id < 30; ++id) {
+    EXPECT_EQ(Fire(id, 1, 1), 3);
+    targets.insert(Event(id)->ResolvedTarget(0, 0));
+  }
+  EXPECT_EQ(targets, (std::set<int>{1, 77}));
 }
 
 TEST_F(GameEventTest, UnitsAndRevoltsAreDecidedOnTheHostAlone) {
