@@ -505,21 +505,17 @@ TEST(WarDriver, AnArmyInBattleWhenItsLastFortressFalls) {
   simulate::Options options = driver_test::QuietRun(scenario.name, 7, 60);
   int lastDayOfKar = -1;
   bool levyFightingThen = false;
-  std::map<int, int> shared;  // combat id -> the day it had one country on both sides
-  std::vector<std::string> survivors;
+  bool levyServesVal = false;
+  int owner82 = 0;
+  std::vector<std::string> shared;  // combats with one country on both sides at a day's end
   options.onDay = [&](int day) {
-    std::set<int> present;
+    if (day == options.days) owner82 = OwnerOf(82);
     for (int p = 1; p < kProvinceRecordCount; ++p) {
       const CList<Combat*>* combats = g_Provinces[p].Combats();
       if (!combats) continue;
       for (Combat* combat : *combats) {
-        const int id = combat->Id().number;
-        present.insert(id);
-        if (shared.count(id) && shared[id] < day) {
-          survivors.push_back(std::to_string(id) + " on day " + std::to_string(day));
-        }
-        if (!combat->IsEnded() && OneCountryOnBothSides(*combat) && !shared.count(id)) {
-          shared[id] = day;
+        if (!combat->IsEnded() && OneCountryOnBothSides(*combat)) {
+          shared.push_back(std::string(combat->GetName()) + " on day " + std::to_string(day));
         }
       }
     }
@@ -527,6 +523,8 @@ TEST(WarDriver, AnArmyInBattleWhenItsLastFortressFalls) {
       lastDayOfKar = day;
       const CUnit* levy = FindUnit(kKar, 67);
       levyFightingThen = levy && levy->fieldCombat != nullptr;
+    } else if (day == lastDayOfKar + 1) {
+      levyServesVal = FindUnit(kVal, 67) != nullptr;
     }
   };
   testing_support::ClearBoxes();
@@ -535,6 +533,7 @@ TEST(WarDriver, AnArmyInBattleWhenItsLastFortressFalls) {
   ASSERT_GT(lastDayOfKar, 0);
   EXPECT_LT(lastDayOfKar, options.days) << "the fortress fell";
   EXPECT_TRUE(levyFightingThen) << "the levy was in its battle the day before";
-  EXPECT_EQ(OwnerOf(82), kVal);
-  EXPECT_TRUE(survivors.empty()) << survivors.front();
+  EXPECT_TRUE(levyServesVal);
+  EXPECT_EQ(owner82, kVal);
+  EXPECT_TRUE(shared.empty()) << shared.front();
 }

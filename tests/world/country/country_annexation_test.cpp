@@ -169,7 +169,8 @@ TEST_F(AnnexationTest, ARevoltInTheLastProvinceLeavesNoDanglingOwner) {
   EXPECT_THAT(TakeLog(), ElementsAre("check combats 3"));
   GetProvince(2)->Revolt();
   EXPECT_EQ(g_Countries[2], nullptr);
-  EXPECT_THAT(TakeLog(), ElementsAre("notice 18 2 65")) << "the annexed owner is not checked";
+  EXPECT_THAT(TakeLog(), ElementsAre("notice 18 2 65", "check combats 65"))
+      << "the annexed owner is not checked; its annexer is";
   EXPECT_THAT(Owned(rebels), ElementsAre(4, 2));
 }
 

@@ -147,6 +147,8 @@ TEST_F(CountryEventsTest, MonthlyAndYearlyIncomeFollowTheLedger) {
   GetProvince(5)->taxBase = 4;
   GetProvince(6)->taxBase = 7;
   GetProvince(6)->tradeBase = 3;
+  GetProvince(5)->buildingLevels[kBuildingTown] = 2;
+  GetProvince(6)->buildingLevels[kBuildingTown] = 1;
   const float tax = a_->GetTaxIncomeTotal();
   ASSERT_GT(tax, 0.0f);
   Month(a_);
