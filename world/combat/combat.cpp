@@ -565,8 +565,8 @@ CBlockNode* WriteCombat(Combat* combat) {
 Combat* ReadCombat(CParseContext& context) {
   ReadState state;
   if (!ReadCombatStatements(context, state)) return nullptr;
-  CProvince* province = GetProvince(state.province);
-  if (!province || state.province < 1 || state.province > 138) {
+  CProvince* province = GetMapProvince(state.province);
+  if (!province) {
     LogLine("combat %d: no province %d", state.id.number, state.province);
     return nullptr;
   }

@@ -20,11 +20,9 @@ constexpr int kMessageSiegeWon = 34;          // SBWIN
 // The province a result names; null (logged) for anything but a map province.
 CProvince* ResultProvince(const CKVEvent& event, int field, const char* what) {
   const int id = ReadField(event, I32Field{static_cast<std::uint16_t>(field)});
-  if (id < 1 || id > 138) {
-    LogLine("%s for province %d ignored", what, id);
-    return nullptr;
-  }
-  return GetProvince(id);
+  CProvince* province = GetMapProvince(id);
+  if (!province) LogLine("%s for province %d ignored", what, id);
+  return province;
 }
 
 // The first country of the loser list of a won event; 0 when the list is empty.

@@ -1,5 +1,7 @@
 #include "world/map/lightmap_codec.h"
 
+#include "world/map/map_tables.h"
+
 namespace {
 
 // Reads bits least significant first; reading past the end marks it failed.
@@ -174,7 +176,7 @@ void ResolveLightmapPalette(const LightmapTile& tile, bool ownerBorders,
     int base = ((v >> 9) & 63) - 4;
     if (base < 0 || base >= k) continue;
     int province = (*ids)[base];
-    if (province < 1 || province > 138) continue;
+    if (!IsMapProvinceId(province)) continue;
     int shown = (v >> 5) & 15;
     int border = (v >> 1) & 15;
     if (ownerBorders && provinces) {

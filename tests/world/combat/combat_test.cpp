@@ -624,6 +624,41 @@ TEST_F(CombatTest, CombatBlockRoundTrips) {
   EXPECT_EQ(back->startDate, CDate(0, 0, 1250));
 }
 
+// A garrison of fewer than no spears, from a file or from the host's event, has none.
+TEST_F(CombatTest, NegativeGarrisonCountsAreNone) {
+  CProvince& p = *GetProvince(kBattleProvince);
+  p.SetBuildingLevel(kBuildingFortress, 1);
+  CLandUnit* army = Army(a_, kBattleProvince, 300.0f);
+  WriteFile("neg.kvg", "combat = { id = { type = 4712 id = 99 } type = siege province = 10 "
+                       "date = { year = 1250 month = january day = 0 } attackers = { { type = "
+                       "4712 id = " + std::to_string(army->Id().number) +
+                       " } } fortress = { spear = -50 } value = 4 }");
+  CParseContext in("neg.kvg", "r");
+  ASSERT_EQ(in.ReadStatement(), 1);
+  Combat* read = ReadCombat(in);
+  ASSERT_NE(read, nullptr);
+  ASSERT_NE(read->AsSiegecombat()->GetFortressSide()->GetGarrison(), nullptr);
+  EXPECT_FLOAT_EQ(read->AsSiegecombat()->GetFortressSide()->GetGarrison()->troops[0], 0.0f);
+  EXPECT_EQ(read->AsSiegecombat()->fortressValue, 4);
+
+  // A client makes the garrison the host's event names.
+  p.ClearGameObjects();
+  g_Scheduler.Clear();
+  receivers::Registered().isServer = [] { return false; };
+  Combat* siege = p.CreateCombat(kCombatTypeSiege, NewObjectId(), CDate());
+  ASSERT_NE(siege, nullptr);
+  ASSERT_EQ(siege->AsSiegecombat()->GetFortressSide()->GetGarrison(), nullptr);
+  auto* event = new CKVEvent_CREATE_FORTRESS_UNIT(_CKVEVT_CREATE_FORTRESS_UNIT_, siege->Id());
+  event->Set(CKVEvent_CREATE_FORTRESS_UNIT::kCombat, siege->Id());
+  event->Set(CKVEvent_CREATE_FORTRESS_UNIT::kFortress, NewObjectId());
+  event->Set(CKVEvent_CREATE_FORTRESS_UNIT::kStrength, std::int32_t{-100});
+  DispatchAndDeleteEvent(event);
+  CLandUnit* garrison = siege->AsSiegecombat()->GetFortressSide()->GetGarrison();
+  ASSERT_NE(garrison, nullptr);
+  EXPECT_FLOAT_EQ(garrison->troops[0], 0.0f);
+  receivers::Registered().isServer = nullptr;
+}
+
 TEST_F(CombatTest, ACombatBlockWithAnUnknownKeyYieldsNoCombat) {
   WriteFile("bad.kvg",
             "combat = { id = { type = 4712 id = 99 } type = land province = 10 "

@@ -157,6 +157,23 @@ TEST_F(UnitSaveTest, SavedIdsAreKeptUnlessTaken) {
   EXPECT_FLOAT_EQ(second->AsLandUnit()->troops[0], 4.0f);
 }
 
+TEST_F(UnitSaveTest, NegativeCountsAreReadAsNone) {
+  WriteFile("n.kvg",
+            "header = { id = { type = 4712 id = 20 } } "
+            "country = { tag = MEN "
+            "landunit = { id = { type = 4712 id = 11 } location = 5 spear = -300 sword = 7 } "
+            "navalunit = { id = { type = 4712 id = 12 } location = 120 ledung = -2 korr = 1 } } ");
+  ASSERT_TRUE(Load("n.kvg").ok);
+  CUnit* army = FindUnit(CObjectId(kIdKindFirstSeries, 11));
+  CUnit* fleet = FindUnit(CObjectId(kIdKindFirstSeries, 12));
+  ASSERT_NE(army, nullptr);
+  ASSERT_NE(fleet, nullptr);
+  EXPECT_FLOAT_EQ(army->AsLandUnit()->troops[0], 0.0f);
+  EXPECT_FLOAT_EQ(army->AsLandUnit()->troops[1], 7.0f);
+  EXPECT_FLOAT_EQ(fleet->AsNavalUnit()->ships[0], 0.0f);
+  EXPECT_FLOAT_EQ(fleet->AsNavalUnit()->ships[1], 1.0f);
+}
+
 TEST_F(UnitSaveTest, UnitUnderDevelopmentStaysOffTheMapAndFinishesOnTime) {
   WriteFile("d.kvg",
             "header = { } country = { tag = MEN landunit = { id = { type = 4712 id = 4 } "
