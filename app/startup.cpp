@@ -8,7 +8,6 @@
 #include "core/game_clock.h"
 #include "core/game_settings.h"
 #include "core/input.h"
-#include "core/keywords.h"
 #include "frontend/front_end_manager.h"
 #include "interface/map_view/map_view_hooks.h"
 #include "widgets/desktop.h"
@@ -16,15 +15,11 @@
 #include "widgets/loading_bar.h"
 #include "widgets/text_button.h"
 #include "widgets/window_spans.h"
-#include "world/session/game_listener.h"
 #include "world/session/game_session.h"
 #include "world/session/globals.h"
 #include "world/session/game_mode.h"
 #include "world/map/map_tables.h"
-#include "world/session/save_game.h"
-#include "world/country/tags.h"
-#include "world/units/unit_io.h"
-#include "world/units/unit_services.h"
+#include "world/session/world_start.h"
 #include "core/text_database.h"
 #include "media/cd_player.h"
 #include "media/draw.h"
@@ -131,13 +126,9 @@ int WinMain(void*, void*, const char*, int) {
   g_GameSettings->Load();
   g_MusicOptionOn = [] { return !g_GameSettings || g_GameSettings->record.musicLevel != 0; };
   // 14. Terrain types, blend tables, data-file keywords.
-  LoadTerrainTypes();
+  StartWorldReaders();
   BuildBlendTables();
-  RegisterKeywords();
-  RegisterCountryTags();
   RegisterComputerPlayers();
-  RegisterSaveGameReaders();
-  RegisterUnitSaveIO();
   // 15. Text database, column 0.
   if (!g_TextDatabase.Load(0)) CriticalError("TextDB Error");
   // 16. Menu music.
@@ -149,8 +140,7 @@ int WinMain(void*, void*, const char*, int) {
   // 18. The seven fonts.
   LoadStartupFonts();
   // 19. Game listener.
-  RegisterGameSession();
-  CreateGameListener();
+  StartWorldSession();
   // 20. Loading bar: INIT_SOUND.
   loadingBar->Prepare();
   ShowLoadingStep(*loadingBar, 20, "INIT_SOUND");
@@ -185,11 +175,10 @@ int WinMain(void*, void*, const char*, int) {
   if (!StartGameClock(15)) CriticalError("Fatal error: Could not initialize timer! ");
   // 32. Loading bar: INIT_GAMEMAP_SPRITES; the map.
   ShowLoadingStep(*loadingBar, 66, "INIT_GAMEMAP_SPRITES");
-  if (!InitMap()) CriticalError("Map init failed");
-  RegisterUnitHooks();
+  if (!StartWorldMap()) CriticalError("Map init failed");
   // 33. Loading bar: INIT_GLOBALS; Globals.
   ShowLoadingStep(*loadingBar, 95, "INIT_GLOBALS");
-  g_Globals.Load();
+  StartWorldGlobals();
   // 34. Front-end screen 0.
   if (g_FrontEnd == nullptr) g_FrontEnd = new CFrontEndManager;
   game::SetModeHooks({nullptr, [] { return IsFrontEndActive(); }});
@@ -238,7 +227,7 @@ void Shutdown() {
   delete g_Sound;
   g_Sound = nullptr;
   // 5. Map data and map view.
-  ShutdownMap();
+  StopWorldMap();
   DestroyMapView();
   // 6. Desktop, window tiles, front-end shadows, window spans.
   delete g_Desktop;
@@ -253,8 +242,7 @@ void Shutdown() {
   delete g_DrawList;
   g_DrawList = nullptr;
   // 8. Globals' contents.
-  g_Globals.Free();
-  DestroyGameListener();
+  StopWorldGlobals();
   // 9. Graphics.
   CGraphics::Shutdown();
   delete g_Graphics;

@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/keywords.h"
 #include "platform/paths.h"
 #include "world/map/map_tables.h"
 #include "world/map/path_finder.h"
 #include "world/map/province.h"
+#include "world/session/world_start.h"
 
 namespace {
 
@@ -23,9 +23,7 @@ class GeneratedMap {
  public:
   GeneratedMap() {
     if (!platform::DataFileExists("map\\adjacent.tbl")) return;
-    RegisterKeywords();
-    LoadTerrainTypes();
-    InitMap();
+    StartWorld();
     InitProvinces();
     std::vector<int> land;
     for (int id = kFirstMapProvince; id <= kLastMapProvince; ++id) {
@@ -40,7 +38,7 @@ class GeneratedMap {
     }
   }
   ~GeneratedMap() {
-    if (!pairs_.empty()) ShutdownMap();
+    if (!pairs_.empty()) StopWorld();
   }
   GeneratedMap(const GeneratedMap&) = delete;
   GeneratedMap& operator=(const GeneratedMap&) = delete;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <map>
 #include <set>
@@ -10,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/receivers.h"
 #include "platform/paths.h"
 #include "tests/driver/driver_scenario.h"
 #include "tests/simulate/simulate.h"
@@ -460,6 +462,92 @@ TEST(WarDriver, AnOrderOutOfBattleIsARetreat) {
   ASSERT_EQ(simulate::Run(options, nullptr), simulate::kOk);
   EXPECT_TRUE(ordered);
   EXPECT_GT(levyArrived, 5);
+}
+
+
+// Ten years of the war: the armies march and fight, fleets sail, and the provinces hear
+// every month (the driver checks the world every day and the month's weather and threat at
+// each month's close); some months bring storms.
+TEST(WarDriver, TenYearsOfWar) {
+  WarScenario scenario("ten_years");
+  ASSERT_TRUE(scenario.written);
+  simulate::Options options = driver_test::QuietRun(scenario.name, 5, 3600);
+  std::map<int, int> firstPlace;  // unit number: where it stood first
+  std::set<int> moved;
+  int fightingDays = 0;
+  int stormyMonths = 0;
+  int calmMonths = 0;
+  int leastThreat = 1 << 30;
+  options.onDay = [&](int day) {
+    for (int id : {kBir, kMen, kVal, kKar}) {
+      const CCountry* country = g_Countries[id];
+      if (!country) continue;
+      for (const CUnit* unit : country->units) {
+        const auto [at, first] = firstPlace.emplace(unit->Id().number, unit->location);
+        if (!first && at->second != unit->location) moved.insert(unit->Id().number);
+      }
+    }
+    bool fighting = false;
+    int storms = 0;
+    int threat = 0;
+    for (int p = kFirstMapProvince; p <= kLastMapProvince; ++p) {
+      fighting = fighting || g_Provinces[p].HasCombat();
+      storms += g_Provinces[p].storm ? 1 : 0;
+      threat += g_Provinces[p].threat;
+    }
+    fightingDays += fighting ? 1 : 0;
+    if (day > 0 && GetCurrentDate().day == 0) {
+      ++(storms > 0 ? stormyMonths : calmMonths);
+      leastThreat = std::min(leastThreat, threat);
+    }
+    if (day == 30) {
+      // The checks bite: weather drawn from other winter flags, a threat lost, no forwarding.
+      EXPECT_EQ(GetCurrentDate().day, 0);
+      EXPECT_EQ(simulate::CheckMonthReachedProvinces(simulate::RecordWinter()), "");
+      simulate::WinterFlags winter{};
+      winter.fill(true);
+      EXPECT_NE(simulate::CheckMonthReachedProvinces(winter), "");
+      CProvince& fortress = g_Provinces[81];
+      const int threat81 = fortress.threat;
+      fortress.threat = 0;
+      EXPECT_NE(simulate::CheckMonthReachedProvinces(simulate::RecordWinter()), "");
+      fortress.threat = threat81;
+      receivers::EventHook forwarding = receivers::Registered().mapViewHandleEvent;
+      receivers::Registered().mapViewHandleEvent = nullptr;
+      EXPECT_NE(simulate::CheckInvariants(), "");
+      receivers::Registered().mapViewHandleEvent = forwarding;
+    }
+  };
+  testing_support::ClearBoxes();
+  std::FILE* digests = std::tmpfile();
+  ASSERT_NE(digests, nullptr);
+  ASSERT_EQ(simulate::Run(options, digests), simulate::kOk);
+  EXPECT_TRUE(testing_support::Boxes().empty());
+
+  // VAL's three armies and both fleets moved; there was fighting for a good part of the run.
+  for (int number : {8, 190, 191, 3, 7}) EXPECT_TRUE(moved.count(number)) << number;
+  EXPECT_GE(fightingDays, 60);
+  EXPECT_GT(stormyMonths, 0);
+  EXPECT_GT(calmMonths, 0);
+  EXPECT_GT(leastThreat, 0);
+
+  // A digest line a month, each with the storms and the threat.
+  std::rewind(digests);
+  int lines = 0;
+  int withWeather = 0;
+  char line[8192];
+  while (std::fgets(line, sizeof line, digests)) {
+    ++lines;
+    int storms = -1;
+    int threat = -1;
+    const char* at = std::strstr(line, " storms=");
+    if (at && std::sscanf(at, " storms=%d threat=%d", &storms, &threat) == 2 && threat > 0) {
+      ++withWeather;
+    }
+  }
+  std::fclose(digests);
+  EXPECT_GE(lines, 120);
+  EXPECT_EQ(withWeather, lines);
 }
 
 }  // namespace

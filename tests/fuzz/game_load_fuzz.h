@@ -35,6 +35,7 @@
 #include "world/units/unit.h"
 #include "world/units/unit_io.h"
 #include "world/units/unit_services.h"
+#include "world/session/world_start.h"
 
 namespace fuzz {
 
@@ -47,6 +48,12 @@ inline constexpr const char* kGameLoadFiles[] = {
     "db/danskar.csv",
     "db/norskar.csv",
     "map/adjacent.tbl",
+    "map/boundbox.tbl",
+    "map/colorscales.csv",
+    "map/idgrid.tbl",
+    "map/lightmap1.tbl",
+    "map/lightmap2.tbl",
+    "map/terrain types.csv",
     "gfx/dummy.bmp",
     "gfx/interface/profsmall.bmp",
     "gfx/interface/statusbar.bmp",
@@ -96,19 +103,16 @@ inline void CopyGameLoadFilesOrExit() {
   }
 }
 
-// The registrations of the game's start (as the program makes them), the province records
-// and a game clock.
+// The world as the program starts it (terrain types, readers, the map with its forwarding,
+// Globals) and a game clock.
 inline void PrepareGameLoadWorld() {
-  RegisterKeywords();
-  RegisterCountryTags();
   SetTopLevelReaders({});
-  RegisterSaveGameReaders();
-  RegisterUnitSaveIO();
-  RegisterUnitHooks();
-  RegisterGameSession();
-  if (!g_Provinces) CreateProvinceRecords();
+  StartWorld();
   if (!g_GameClock) g_GameClock = new CGameClock(15);
 }
+
+// The world's part of the program's shutdown.
+inline void FreeGameLoadWorld() { StopWorld(); }
 
 // Every province's units stand there and belong to an existing country; the units of a
 // province's combats stand in it and fight that combat.

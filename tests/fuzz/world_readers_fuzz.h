@@ -12,6 +12,7 @@
 #include "world/session/block_reading.h"
 #include "world/map/lightmap_codec.h"
 #include "world/map/map_tables.h"
+#include "world/map/path_finder.h"
 #include "world/map/province.h"
 #include "world/session/scenario_info.h"
 
@@ -138,6 +139,23 @@ inline int RunMapTables(const std::uint8_t* data, std::size_t size) {
     }
     sum += static_cast<unsigned>(province->box.left);
   }
+  // The estimate's factors derived from the tables stay within the standard ones, and a
+  // search over the lists ends at its goal by steps to neighbours, or finds nothing.
+  const PathEstimateFactors factors = GetPathEstimateFactors();
+  Expect(factors.land > 0.0f && factors.land <= 0.012f);
+  Expect(factors.sea > 0.0f && factors.sea <= 0.002f);
+  CLandPathFinder finder;
+  for (int goal = kFirstMapProvince + 1; goal <= kLastMapProvince; ++goal) {
+    if (!finder.FindPath(nullptr, kFirstMapProvince, goal)) continue;
+    const CProvince* at = GetProvince(kFirstMapProvince);
+    for (const CProvince* next : finder.Path()) {
+      Expect(at->IsNeighbour(next->Number()));
+      at = next;
+    }
+    Expect(at->Number() == goal);
+    sum += static_cast<unsigned>(finder.Path().Count());
+  }
+  Expect(g_PathHeap.IsEmpty() && !IsPathSearchRunning());
   g_readerSink = sum;
   return 0;
 }

@@ -11,9 +11,11 @@
 #include "core/game_clock.h"
 #include "core/keywords.h"
 #include "core/parse_context.h"
+#include "core/receivers.h"
 #include "core/scheduler.h"
 #include "platform/errorbox.h"
 #include "platform/paths.h"
+#include "platform/random.h"
 #include "world/combat/combat.h"
 #include "world/combat/combat_side.h"
 #include "world/country/country.h"
@@ -24,6 +26,7 @@
 #include "world/map/province.h"
 #include "world/session/save_game.h"
 #include "world/session/scenario_info.h"
+#include "world/session/world_start.h"
 #include "world/country/tags.h"
 #include "world/units/unit.h"
 #include "world/units/unit_io.h"
@@ -76,13 +79,7 @@ void SetUpWorld(bool quiet, bool ownBoxRecorder) {
       return platform::BoxAnswer::Ignore;
     });
   }
-  RegisterKeywords();
-  RegisterCountryTags();
-  RegisterSaveGameReaders();
-  RegisterUnitSaveIO();
-  RegisterUnitHooks();
-  RegisterGameSession();
-  CreateProvinceRecords();
+  StartWorld();
   if (!g_GameClock) g_GameClock = new CGameClock(15);
 }
 
@@ -182,12 +179,70 @@ std::string Digest() {
       }
     }
   }
-  std::snprintf(text, sizeof text, " hash=%016" PRIx64, hash.value);
+  int storms = 0;
+  int threat = 0;
+  for (int i = kFirstMapProvince; g_Provinces && i <= kLastMapProvince; ++i) {
+    const CProvince& province = g_Provinces[i];
+    storms += province.storm ? 1 : 0;
+    threat += province.threat;
+    hash.Add(province.storm ? 1 : 0);
+    hash.Add(province.threat);
+  }
+  std::snprintf(text, sizeof text, " storms=%d threat=%d hash=%016" PRIx64, storms, threat,
+                hash.value);
   return line + text;
+}
+
+WinterFlags RecordWinter() {
+  WinterFlags winter{};
+  for (int i = kFirstMapProvince; g_Provinces && i <= kLastMapProvince; ++i) {
+    winter[i] = g_Provinces[i].winter;
+  }
+  return winter;
+}
+
+std::string CheckMonthReachedProvinces(const WinterFlags& winterBefore) {
+  if (!g_Provinces) return {};
+  const CDate today = GetCurrentDate();
+  for (int i = kFirstMapProvince; i <= kLastMapProvince; ++i) {
+    const CProvince& province = g_Provinces[i];
+    const std::string where = " in province " + std::to_string(i);
+    // The weather: the generator seeded from the date, the storm seed and the winter flag.
+    platform::LcgRandom weather(static_cast<std::uint32_t>(
+        (today.year * 12 + today.month) * 30 + today.month + today.day + province.stormSeed +
+        (winterBefore[i] ? 1 : 0)));
+    const bool storm = province.stormProne != 0 && weather.Next() % 100 < 30;
+    const int stormFrame = weather.Next() % 8;
+    const int iceFrame = weather.Next() % 8;
+    if (province.storm != storm || province.winter || province.stormFrame != stormFrame ||
+        province.iceFrame != iceFrame) {
+      return "the month's weather is missing" + where;
+    }
+    // The threat: nothing for the sea or a province without owner; something where two
+    // land neighbours or a foreign fortress next door press on it. (Owners and fortresses
+    // may change after the provinces have heard the month, so only its sign is certain.)
+    if (province.terrain >= kTerrainSea || !province.owner) {
+      if (province.threat != 0) return "a threat without an owner" + where;
+      continue;
+    }
+    bool pressed = province.landNeighbourCount >= 2;
+    for (int j = 0; j < province.landNeighbourCount && j < province.NeighbourCount(); ++j) {
+      const CProvince* neighbour = GetProvince(province.NeighbourAt(j));
+      if (neighbour && neighbour->owner && neighbour->owner != province.owner &&
+          neighbour->GetFortressLevel() > 0) {
+        pressed = true;
+      }
+    }
+    if (pressed && province.threat <= 0) return "the month's threat is missing" + where;
+  }
+  return {};
 }
 
 std::string CheckInvariants() {
   if (!g_Provinces) return {};
+  if (!receivers::Registered().mapViewHandleEvent) {
+    return "nothing hands the system events to the provinces";
+  }
   std::set<const CUnit*> seen;
   for (int i = 0; i < kProvinceRecordCount; ++i) {
     const CProvince& province = g_Provinces[i];
@@ -276,8 +331,13 @@ int Run(const Options& options, std::FILE* out) {
     int day = 0;
     for (; day < options.days && !g_GameSession->ended; ++day) {
       if (options.onDay) options.onDay(day);
+      const WinterFlags winter = RecordWinter();
       StepDay();
-      if (std::string broken = CheckInvariants(); !broken.empty()) {
+      std::string broken = CheckInvariants();
+      if (broken.empty() && GetCurrentDate().month != month) {
+        broken = CheckMonthReachedProvinces(winter);
+      }
+      if (!broken.empty()) {
         std::fprintf(stderr, "simulate: %s on day %d\n", broken.c_str(), day + 1);
         code = kInvariantBroken;
         break;
@@ -306,7 +366,7 @@ int Run(const Options& options, std::FILE* out) {
   }
   delete g_GameSession;
   g_GameSession = nullptr;
-  DestroyProvinceRecords();
+  StopWorld();
   if (options.ownBoxRecorder) platform::ClearBoxRecorder();
   return code;
 }

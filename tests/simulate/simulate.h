@@ -2,10 +2,13 @@
 // day at a time as the clock and the frame would, with a digest line per game month and
 // invariant checks every day.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
+
+#include "world/map/map_tables.h"
 
 namespace simulate {
 
@@ -40,9 +43,19 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error);
 int Run(const Options& options, std::FILE* out);
 
 // The digest line of the running game: the date, per country its treasury, victory points
-// and province count, and a hash of the state.
+// and province count, the provinces in a storm and the sum of the provinces' threat, and a
+// hash of the state.
 std::string Digest();
 // Empty when the invariants hold, else what broke.
 std::string CheckInvariants();
+
+// The winter flags of the map provinces (by id; 0 unused), from which a month's weather
+// seeds.
+using WinterFlags = std::array<bool, kMapFileRecords>;
+WinterFlags RecordWinter();
+// At the first day of a month: empty when the month reached every map province, else what
+// did not. Each province has drawn the month's weather from the date and its winter flag
+// before the day, and an owned land province that neighbours press on holds a threat.
+std::string CheckMonthReachedProvinces(const WinterFlags& winterBefore);
 
 }  // namespace simulate

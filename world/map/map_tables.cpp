@@ -9,6 +9,7 @@
 #include "core/file.h"
 #include "core/receivers.h"
 #include "world/country/country_hooks.h"
+#include "world/map/path_finder.h"
 #include "world/map/province.h"
 #include "world/map/province_hooks.h"
 
@@ -311,6 +312,7 @@ void LoadAdjacency(std::string_view path) {
     }
   }
   if (damage) ReportDamagedTable(path, damage);
+  UpdatePathEstimateFactors();
 }
 
 // Start-up and shutdown

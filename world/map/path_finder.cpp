@@ -3,6 +3,7 @@
 #include <array>
 #include <bitset>
 #include <cmath>
+#include <cstdint>
 
 #include "core/error.h"
 #include "world/country/country.h"
@@ -13,8 +14,12 @@ CPathHeap g_PathHeap;
 namespace {
 
 constexpr float kTouched = 0.0001f;
+// The standard estimate per world pixel from a land and from a sea province.
 constexpr float kLandDistanceFactor = 0.012f;
 constexpr float kSeaDistanceFactor = 0.002f;
+// A derived factor is taken a hair lower, so that the rounding of the single-precision
+// estimate never lifts it over a step's cost.
+constexpr double kFactorMargin = 1.0 - 1e-5;
 constexpr float kCrossingCost = 0.5f;
 constexpr float kEnemyUnitsCost = 3.0f;
 constexpr float kOpenSeaCost = 1.0f;
@@ -25,6 +30,7 @@ constexpr float kTransportFriendlyEstimate = 0.1f;
 constexpr int kRegionLake = 9;
 
 bool g_Searching = false;
+PathEstimateFactors g_EstimateFactors{kLandDistanceFactor, kSeaDistanceFactor};
 
 int IdOf(const CProvince* province) { return province ? province->Number() : 0; }
 
@@ -36,7 +42,10 @@ CProvince* Record(int id) {
 // CProvince::GetCenter, here where the search can inline it.
 CMapPoint Centre(const CProvince* province) {
   const CBoundingBox& b = province->box;
-  return {b.left + (b.right - b.left) / 2, b.top + (b.bottom - b.top) / 2};
+  const auto middle = [](std::int64_t low, std::int64_t high) {
+    return static_cast<int>(low + (high - low) / 2);
+  };
+  return {middle(b.left, b.right), middle(b.top, b.bottom)};
 }
 
 bool IsSeaRegion(const CProvince* province) {
@@ -216,20 +225,59 @@ bool CPathFinder::FindPath(CUnit* unit, CProvince* start, CProvince* goal) {
 
 // Shared rule parts
 
-float PathDistanceEstimate(const CProvince* province, const CProvince* goal) {
+namespace {
+
+// The distance between two centres, the horizontal difference taken across the map's wrap.
+double CentreDistance(const CProvince* province, const CProvince* goal) {
   const CMapPoint from = Centre(province);
   const CMapPoint to = Centre(goal);
-  int x = from.x;
+  // In 64 bits, for the centres of a damaged table.
+  std::int64_t x = from.x;
   const int half = kWorldSize / 2;
   if (to.x - x > half) {
     x += kWorldSize;
   } else if (to.x - x < -half) {
     x -= kWorldSize;
   }
-  const double dx = to.x - x;
-  const double dy = to.y - from.y;
-  const float distance = static_cast<float>(std::sqrt(dx * dx + dy * dy));
-  return distance * (province->terrain < kTerrainSea ? kLandDistanceFactor : kSeaDistanceFactor);
+  const double dx = static_cast<double>(to.x - x);
+  const double dy = static_cast<double>(std::int64_t{to.y} - from.y);
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+}  // namespace
+
+PathEstimateFactors GetPathEstimateFactors() { return g_EstimateFactors; }
+
+void ResetPathEstimateFactors() {
+  g_EstimateFactors = {kLandDistanceFactor, kSeaDistanceFactor};
+}
+
+void UpdatePathEstimateFactors() {
+  ResetPathEstimateFactors();
+  if (!g_Provinces) return;
+  // Per unit of distance, the cheapest step from a land and from a sea province.
+  double land = kLandDistanceFactor;
+  double sea = kSeaDistanceFactor;
+  for (int id = kFirstMapProvince; id <= kLastMapProvince; ++id) {
+    const CProvince* province = &g_Provinces[id];
+    double& least = province->terrain < kTerrainSea ? land : sea;
+    for (const CNeighbourEntry& entry : province->neighbours) {
+      const CProvince* neighbour = Record(entry.province);
+      if (!neighbour) continue;
+      // A step between two provinces with one centre bounds no factor.
+      const double distance = CentreDistance(province, neighbour);
+      if (!(distance > 0.0)) continue;
+      const double ratio = PathTerrainCost(neighbour, entry) / distance;
+      if (ratio < least) least = ratio * kFactorMargin;
+    }
+  }
+  g_EstimateFactors = {static_cast<float>(land), static_cast<float>(sea)};
+}
+
+float PathDistanceEstimate(const CProvince* province, const CProvince* goal) {
+  const float distance = static_cast<float>(CentreDistance(province, goal));
+  return distance * (province->terrain < kTerrainSea ? g_EstimateFactors.land
+                                                     : g_EstimateFactors.sea);
 }
 
 float PathTerrainCost(const CProvince* neighbour, const CNeighbourEntry& entry) {

@@ -127,8 +127,23 @@ class CAITransportPathFinder : public CPathFinder {
   void OnParentSet(CProvince* province) override;
 };
 
+// The estimate's factors per world pixel of distance, from a land and from a sea province.
+struct PathEstimateFactors {
+  float land = 0.0f;
+  float sea = 0.0f;
+};
+PathEstimateFactors GetPathEstimateFactors();
+// The standard factors, 0.012 from land and 0.002 from the sea.
+void ResetPathEstimateFactors();
+// Derives the factors from the loaded map: each is lowered to the cheapest terrain cost of a
+// step (Cost without the surcharges for enemies and open sea) per unit of distance between
+// the two centres, over every step from a province of its kind, so that the estimate never
+// exceeds the cost still to go and the search finds the cheapest route. Run whenever the
+// neighbour lists are loaded (the terrains and the boxes are known by then).
+void UpdatePathEstimateFactors();
+
 // The distance between the bounding-box centres, the horizontal difference taken across the
-// map's wrap, times 0.012 from a land province and 0.002 from a sea province.
+// map's wrap, times the land factor from a land province and the sea factor from a sea one.
 float PathDistanceEstimate(const CProvince* province, const CProvince* goal);
 // The movement factor of the terrain (1.0 when it is at most 0.00001), plus 0.5 through a
 // marked crossing.

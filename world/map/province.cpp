@@ -18,6 +18,7 @@
 #include "world/session/block_reading.h"
 #include "world/country/country_hooks.h"
 #include "world/country/estate_ratings.h"
+#include "world/map/path_finder.h"
 #include "world/map/province_hooks.h"
 #include "world/country/relations.h"
 
@@ -574,7 +575,11 @@ bool CProvince::HasForeignLandNeighbour() const {
 }
 
 CMapPoint CProvince::GetCenter() const {
-  return {box.left + (box.right - box.left) / 2, box.top + (box.bottom - box.top) / 2};
+  // In 64 bits: a damaged table's box may span more than an int; the middle always fits.
+  const auto middle = [](std::int64_t low, std::int64_t high) {
+    return static_cast<int>(low + (high - low) / 2);
+  };
+  return {middle(box.left, box.right), middle(box.top, box.bottom)};
 }
 
 // Drawing
@@ -885,6 +890,7 @@ void CreateProvinceRecords() {
   g_ProvinceStorage.reset(new CProvince[kProvinceRecordCount]);
   for (int i = 0; i < kProvinceRecordCount; ++i) g_ProvinceStorage[i].number_ = i;
   g_Provinces = g_ProvinceStorage.get();
+  ResetPathEstimateFactors();
   receivers::Registered().province = [](int number) -> CReceiverObject* {
     return GetProvince(number);
   };

@@ -1,19 +1,29 @@
-// The map start-up on the generated data folder: every table loads without a report, and
-// the province lookup of both zoom levels gives back the generator's province raster.
+// The map start-up on the generated data folder: every table loads without a report, the
+// province lookup of both zoom levels gives back the generator's province raster, and the
+// path finder finds the cheapest route between every two provinces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <limits>
+#include <queue>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "core/keywords.h"
+#include "core/receivers.h"
 #include "platform/paths.h"
 #include "tests/support/test_support.h"
 #include "world/map/map_tables.h"
+#include "world/map/path_finder.h"
 #include "world/map/province.h"
+#include "world/session/world_start.h"
 
 namespace {
 
@@ -49,14 +59,13 @@ class GeneratedMapTest : public ::testing::Test {
     if (!platform::DataFileExists("map\\provinces.rle")) {
       GTEST_SKIP() << "the generated data folder is not here";
     }
-    RegisterKeywords();
     testing_support::ClearBoxes();
-    LoadTerrainTypes();
-    InitMap();
+    StartWorld();
     InitProvinces();
   }
   void TearDown() override {
-    ShutdownMap();
+    StopWorld();
+    receivers::ResetHooks();
     g_MapLayers = 0;
   }
 };
@@ -110,6 +119,94 @@ TEST_F(GeneratedMapTest, LookupGivesBackTheProvinceRaster) {
     EXPECT_EQ(mismatches, 0) << "zoom " << zoom;
     // One decode per tile.
     EXPECT_EQ(g_ProvinceMap.DecodeCount() - decodesBefore, tiles * tiles) << "zoom " << zoom;
+  }
+}
+
+// Dijkstra over the finder's own passage rule and step costs, without an estimate: the cost
+// of the cheapest route, or a negative value when there is none.
+double CheapestCost(CPathFinder& finder, int start, int goal) {
+  std::array<double, kProvinceRecordCount> best;
+  best.fill(std::numeric_limits<double>::infinity());
+  using Entry = std::pair<double, int>;
+  std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
+  best[start] = 0.0;
+  open.push({0.0, start});
+  CProvince* target = GetProvince(goal);
+  while (!open.empty()) {
+    const auto [cost, id] = open.top();
+    open.pop();
+    if (cost > best[id]) continue;
+    if (id == goal) return cost;
+    CProvince* current = GetProvince(id);
+    for (const CNeighbourEntry& entry : current->neighbours) {
+      CProvince* next = GetProvince(entry.province);
+      if (!next || !finder.CanEnter(nullptr, target, current, next, entry)) continue;
+      const double reached = cost + finder.Cost(nullptr, current, next, entry);
+      if (reached < best[entry.province]) {
+        best[entry.province] = reached;
+        open.push({reached, entry.province});
+      }
+    }
+  }
+  return -1.0;
+}
+
+// The cost of the finder's route from the start, step by step; negative when a step is not
+// one the finder may take.
+double RouteCost(CPathFinder& finder, int start, int goal) {
+  double cost = 0.0;
+  CProvince* current = GetProvince(start);
+  for (CProvince* next : finder.Path()) {
+    const CNeighbourEntry* step = nullptr;
+    for (const CNeighbourEntry& entry : current->neighbours) {
+      if (entry.province == next->Number()) step = &entry;
+    }
+    if (!step || !finder.CanEnter(nullptr, GetProvince(goal), current, next, *step)) return -1.0;
+    cost += finder.Cost(nullptr, current, next, *step);
+    current = next;
+  }
+  return current->Number() == goal ? cost : -1.0;
+}
+
+TEST_F(GeneratedMapTest, FindPathFindsTheCheapestRouteBetweenEveryPair) {
+  // The estimate is derived from this map, lower than the standard factors.
+  const PathEstimateFactors factors = GetPathEstimateFactors();
+  EXPECT_GT(factors.land, 0.0f);
+  EXPECT_LT(factors.land, 0.012f);
+  EXPECT_GT(factors.sea, 0.0f);
+  EXPECT_LE(factors.sea, 0.002f);
+
+  CLandPathFinder land;
+  CSeaPathFinder sea;
+  struct Case {
+    const char* what;
+    CPathFinder* finder;
+    bool land;
+    int leastPairs;  // reachable pairs on the generated map
+  } cases[] = {{"armies", &land, true, 10000}, {"fleets", &sea, false, 500}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int reachable = 0;
+    int wrong = 0;
+    for (int start = kFirstMapProvince; start <= kLastMapProvince; ++start) {
+      if (GetProvince(start)->IsLand() != c.land) continue;
+      for (int goal = kFirstMapProvince; goal <= kLastMapProvince; ++goal) {
+        if (goal == start || GetProvince(goal)->IsLand() != c.land) continue;
+        const double cheapest = CheapestCost(*c.finder, start, goal);
+        const bool found = c.finder->FindPath(nullptr, start, goal);
+        const double route = found ? RouteCost(*c.finder, start, goal) : -1.0;
+        reachable += cheapest >= 0.0 ? 1 : 0;
+        if (found != (cheapest >= 0.0) ||
+            (found && !(std::abs(route - cheapest) <= 1e-4 * std::max(1.0, cheapest)))) {
+          if (++wrong <= 5) {
+            ADD_FAILURE() << start << " to " << goal << ": route " << route << ", cheapest "
+                          << cheapest;
+          }
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GE(reachable, c.leastPairs);
   }
 }
 

@@ -235,6 +235,41 @@ TEST_F(PathGraphTest, DistanceEstimateAcrossTheWrap) {
   EXPECT_FLOAT_EQ(PathDistanceEstimate(GetProvince(1), GetProvince(4)), 2816 * 0.012f);
 }
 
+TEST_F(PathGraphTest, EstimateFactorsComeFromTheCheapestStep) {
+  // Two provinces joined both ways; the factor of their kind becomes the step's terrain cost
+  // over the distance of their centres when that is below the standard factor.
+  struct Case {
+    const char* what;
+    int x1, x2;  // the centres, both on one row
+    int terrain;
+    int kind;  // 1: a marked crossing
+    double land, sea;
+  } cases[] = {
+      {"100 pixels of land", 1000, 1100, 0, 0, 1.0 / 100, 0.002},
+      {"a crossing", 1000, 1200, 0, 1, 1.5 / 200, 0.002},
+      {"across the wrap", 50, 5582, 0, 0, 1.0 / 100, 0.002},
+      {"one centre", 1000, 1000, 0, 0, 0.012, 0.002},
+      {"cheap enough", 1000, 1010, 0, 0, 0.012, 0.002},
+      {"600 pixels of sea", 1000, 1600, kTerrainSea, 0, 0.012, 1.0 / 600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CreateProvinceRecords();
+    EXPECT_FLOAT_EQ(GetPathEstimateFactors().land, 0.012f);
+    Place(1, c.x1, 1000, c.terrain);
+    Place(2, c.x2, 1000, c.terrain);
+    Join(1, {{2, c.kind}});
+    Join(2, {{1, c.kind}});
+    UpdatePathEstimateFactors();
+    const PathEstimateFactors factors = GetPathEstimateFactors();
+    EXPECT_NEAR(factors.land, c.land, c.land * 1e-4);
+    EXPECT_NEAR(factors.sea, c.sea, c.sea * 1e-4);
+    // Never above the step's cost, and the estimate uses it.
+    EXPECT_LE(PathDistanceEstimate(GetProvince(1), GetProvince(2)),
+              PathTerrainCost(GetProvince(2), {2, c.kind, 0}));
+  }
+}
+
 TEST_F(PathGraphTest, TerrainCostTable) {
   g_TerrainTypes[1].factor = 1.5;
   g_TerrainTypes[2].factor = 0.0;  // no factor: 1.0

@@ -34,6 +34,7 @@ class GameLoadCorpus : public country_test::CountryWorldTest {
   void TearDown() override {
     if (prepared_) {
       fuzz::FreeEventWorld();
+      fuzz::FreeGameLoadWorld();
       FreeScenarioInfo();
       ResetSaveServices();
       SetTopLevelReaders(previousReaders_);

@@ -489,7 +489,7 @@ TEST_F(UnitServerTest, RequestsFromAnotherMachineNameTheSendersUnits) {
   EXPECT_TRUE(army->path.IsEmpty());
 }
 
-// The generated map: an army crosses three provinces, boards a fleet and lands.
+// The generated map: an army crosses two provinces, boards a fleet and lands.
 
 class GeneratedMapMoveTest : public UnitServerTest {
  protected:
@@ -518,19 +518,20 @@ class GeneratedMapMoveTest : public UnitServerTest {
 };
 
 TEST_F(GeneratedMapMoveTest, MarchBoardSailAndLand) {
-  constexpr int kNarke = 9, kFjadrundaland = 5, kAttundaland = 6, kRoslagen = 3;
-  constexpr int kAlandsHav = 109, kTiundaland = 4;
+  constexpr int kNarke = 9, kFjadrundaland = 5, kAlandsHav = 109, kTiundaland = 4;
   ASSERT_EQ(GetProvince(kAlandsHav)->terrain, kTerrainSea);
   CLandUnit* army = Army(a_, kNarke, {150});  // spearmen: speed 10, cargo 1
   CNavalUnit* fleet = Fleet(a_, kAlandsHav, {0, 1});
 
   Order(army, kAlandsHav);
-  ASSERT_EQ(Path(*army), (std::vector<int>{kFjadrundaland, kAttundaland, kRoslagen, kAlandsHav}));
-  // Plains 3 days, plains 3, forest 4 (4.5), onto the sea 3.
+  // The cheapest way: over the plains of Tiundaland (3.0) rather than through Attundaland
+  // and the forests of Roslagen (4.5).
+  ASSERT_EQ(Path(*army), (std::vector<int>{kFjadrundaland, kTiundaland, kAlandsHav}));
+  // Plains 3 days, plains 3, onto the sea 3.
   const struct {
     int days;
     int province;
-  } marches[] = {{3, kFjadrundaland}, {3, kAttundaland}, {4, kRoslagen}, {3, 0}};
+  } marches[] = {{3, kFjadrundaland}, {3, kTiundaland}, {3, 0}};
   for (const auto& march : marches) {
     AdvanceDays(march.days - 1);
     EXPECT_NE(army->location, march.province) << "a day early";
