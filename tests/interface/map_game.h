@@ -13,13 +13,10 @@
 #include "interface/map_view/map_view.h"
 #include "interface/map_view/map_view_hooks.h"
 #include "world/country/country.h"
-#include "world/country/tags.h"
 #include "world/map/map_tables.h"
 #include "world/session/game_session.h"
-#include "world/session/save_game.h"
 #include "world/session/scenario_info.h"
-#include "world/units/unit_io.h"
-#include "world/units/unit_services.h"
+#include "world/session/world_start.h"
 
 namespace interface_test {
 
@@ -34,11 +31,6 @@ class MapGame {
 
   // False, with the reason in Failure(), when the game could not be prepared.
   bool Start(const std::string& scenario = kScenario, int seed = 1) {
-    RegisterKeywords();
-    RegisterCountryTags();
-    RegisterSaveGameReaders();
-    RegisterUnitSaveIO();
-    RegisterGameSession();
     if (!g_GameClock) {
       g_GameClock = new CGameClock(15);
       ownClock_ = true;
@@ -47,9 +39,9 @@ class MapGame {
       g_DrawList = new CDrawList;
       ownDrawList_ = true;
     }
+    // The map view first, so that the map start-up finds its event handler.
     CreateMapView();
-    InitMap();
-    RegisterUnitHooks();
+    StartWorld();
     started_ = true;
 
     player_ = FirstNation(scenario);
@@ -71,7 +63,7 @@ class MapGame {
     delete g_GameSession;
     g_GameSession = nullptr;
     ClearControlTypes();
-    ShutdownMap();
+    StopWorld();
     DestroyMapView();
     if (ownDrawList_) {
       delete g_DrawList;
