@@ -9,6 +9,7 @@
 #include "core/game_settings.h"
 #include "core/input.h"
 #include "frontend/front_end_manager.h"
+#include "interface/map_view/drawn_unit_sprite.h"
 #include "interface/map_view/map_view_hooks.h"
 #include "widgets/desktop.h"
 #include "widgets/framed_window.h"
@@ -243,6 +244,7 @@ void Shutdown() {
   g_DrawList = nullptr;
   // 8. Globals' contents.
   StopWorldGlobals();
+  FreeUnitSpriteLibrary();
   // 9. Graphics.
   CGraphics::Shutdown();
   delete g_Graphics;

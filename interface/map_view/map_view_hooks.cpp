@@ -3,6 +3,7 @@
 #include "core/draw_list.h"
 #include "core/input.h"
 #include "core/receivers.h"
+#include "interface/map_view/drawn_unit_sprite.h"
 #include "interface/map_view/map_view.h"
 #include "interface/map_view/mini_map.h"
 #include "interface/map_view/view_state.h"
@@ -130,10 +131,13 @@ void UnregisterMapViewHooks() {
 void CreateMapView() {
   if (!g_MapView) g_MapView = new CMapView;
   RegisterMapViewHooks();
+  // The province records of the map start-up are the first sprites; they load the library.
+  RegisterUnitSpriteFactories();
 }
 
 void DestroyMapView() {
   UnregisterMapViewHooks();
+  UnregisterUnitSpriteFactories();
   delete g_MapView;
   g_MapView = nullptr;
 }

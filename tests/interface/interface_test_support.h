@@ -14,6 +14,7 @@
 #include "core/event_payloads.h"
 #include "core/event_types.h"
 #include "core/input.h"
+#include "core/keywords.h"
 #include "core/object_id.h"
 #include "interface/map_view/view_state.h"
 #include "media/graphics.h"
@@ -107,6 +108,8 @@ class ScreenTest : public ::testing::Test {
     ASSERT_TRUE(CGraphics::SetVideoMode(800, 600, 16, false));
   }
   void SetUp() override {
+    // The sprite definitions are data files of the keyword language.
+    RegisterKeywords();
     ResetViewState();
     g_Input = new CInput;
   }

@@ -190,6 +190,9 @@ TEST_F(MapViewTest, FramesOfTheGeneratedScenario) {
   ASSERT_FALSE(g_PlayerCountry->ownedprovinces.IsEmpty());
   const int home = *g_PlayerCountry->ownedprovinces.begin();
   g_MiniMap->Refresh();
+  // Without the player's fog of war every province is shown, with the default layers.
+  for (int id = 1; id <= 138; ++id) g_Provinces[id].visible = true;
+  g_MapLayers = kDefaultMapLayers;
 
   for (int zoom : {0, 1}) {
     SetZoomLevel(zoom);
