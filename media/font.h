@@ -73,6 +73,9 @@ class CFont : public CGraphics {
   // line with no word on it is not counted.
   int CountLines(const char* text, int maxWidth) const;
 
+  // The width of one character: its glyph's width, or the cell width for a code without a
+  // glyph.
+  int CharWidth(unsigned char code) const;
   int CellWidth() const { return cellWidth_; }
   int GlyphHeight() const { return glyphHeight_; }
   const std::string& Name() const { return name_; }
@@ -83,8 +86,6 @@ class CFont : public CGraphics {
   void SetShadow(bool shadow) { shadow_ = shadow; }
 
  private:
-  // Glyph width, or the cell width for a code without a glyph.
-  int CharWidth(unsigned char code) const;
   // Draws one character with a glyph (or picture); answers the next x.
   int DrawChar(unsigned char code, int x, int y, const CRect& clip, CImageBase& target,
                std::uint16_t colour);

@@ -5,11 +5,10 @@
 
 #include "core/file.h"
 #include "media/palette.h"
+#include "media/pixel_ops.h"
 #include "platform/display.h"
 
 namespace {
-
-std::uint16_t HalfMask() { return g_PixelFormat == 1 ? 0x3DEF : 0x7BEF; }
 
 std::uint16_t Load16(const std::uint8_t* p) {
   std::uint16_t v;
@@ -297,17 +296,20 @@ void CImageBase::Blit16To16(int x, int y, const CRect& source, CImageBase& targe
   if (i0 >= w || j0 >= h) return;
   const bool keyed = hasKeyPixels_ || z != 0;
   const std::uint16_t key = g_ColourKey;
+  // Both rows are addressed from the first pixel drawn, which lies inside the target even
+  // when the image starts left of it.
+  const int n = w - i0;
   for (int j = j0; j < h; ++j) {
-    const auto* src =
-        reinterpret_cast<const std::uint16_t*>(Row(source.top + (j << z))) + source.left;
-    auto* dst = reinterpret_cast<std::uint16_t*>(target.Row(y + j)) + x;
+    const auto* src = reinterpret_cast<const std::uint16_t*>(Row(source.top + (j << z))) +
+                      source.left + (i0 << z);
+    auto* dst = reinterpret_cast<std::uint16_t*>(target.Row(y + j)) + (x + i0);
     if (!keyed) {
-      std::memcpy(dst + i0, src + i0, static_cast<std::size_t>(w - i0) * 2);
+      std::memcpy(dst, src, static_cast<std::size_t>(n) * 2);
     } else if (z == 0) {
-      for (int i = i0; i < w; ++i)
+      for (int i = 0; i < n; ++i)
         if (src[i] != key) dst[i] = src[i];
     } else {
-      for (int i = i0; i < w; ++i) {
+      for (int i = 0; i < n; ++i) {
         const std::uint16_t p = src[i * step];
         if (p != key) dst[i] = p;
       }
@@ -324,7 +326,7 @@ void CImageBase::Blit8To16(int x, int y, const CRect& source, CImageBase& target
   if (width == 0 || source.Height() < unit) return;
   const int w = width >> z;
   const int h = source.Height() >> z;
-  const std::uint16_t half = HalfMask();
+  const std::uint16_t half = pixel_ops::CurrentHalfMask();
   const int tw = target.width_, th = target.height_;
   const bool rowsFit = x >= 0 && x + w <= tw;
   for (int j = 0; j < h; ++j) {

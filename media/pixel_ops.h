@@ -49,6 +49,12 @@ inline std::uint16_t Halve(std::uint16_t p) {
   return static_cast<std::uint16_t>((p >> 1) & F::kHalfMask);
 }
 
+// The halving mask of the current screen format, for loops that do not test the format
+// themselves.
+inline std::uint16_t CurrentHalfMask() {
+  return g_PixelFormat == 1 ? Format555::kHalfMask : Format565::kHalfMask;
+}
+
 // Calls body.template operator()<Format>() for the current screen format; nothing while the
 // format is unsupported.
 template <class Body>

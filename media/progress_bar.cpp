@@ -1,7 +1,9 @@
 #include "media/progress_bar.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "core/error.h"
 #include "media/image.h"
 #include "media/palette.h"
 
@@ -33,16 +35,38 @@ void InitStatusColors() {
 
 // Progress bars.
 
+namespace {
+
+// The bar fills rows 2 to 4 from x = 2 to width - 3 of an 8-bit picture.
+bool HoldsABar(const CCachedImage* image) {
+  return image != nullptr && image->BitsPerPixel() == 8 && image->Pixels() != nullptr &&
+         image->Width() >= 5 && image->Height() >= 5;
+}
+
+// A picture that cannot hold the bar is reported once, not for every bar made of it; a
+// missing file has been reported by the file already.
+void ReportUnusableBar(const CCachedImage* image) {
+  static std::pair<int, int> reported{-1, -1};
+  if (image == nullptr || image->Width() <= 0 || HoldsABar(image)) return;
+  const std::pair<int, int> size{image->Width(), image->Height()};
+  if (size == reported) return;
+  reported = size;
+  CriticalError("%s : a picture of %d x %d pixels cannot hold a bar", kBarImage, size.first,
+                size.second);
+}
+
+}  // namespace
+
 CProgressBar::CProgressBar() : CSprite(kBarImage) {
-  MakeOwnCopy();
+  // A missing picture is not read (and reported) a second time for the copy.
+  if (image_ != nullptr && image_->Width() > 0) MakeOwnCopy();
   SetPalette(g_StatusPalette);
+  ReportUnusableBar(image_);
 }
 
 void CProgressBar::SetPercent(int percent, int index) {
   CCachedImage* image = image_;
-  if (image == nullptr || image->BitsPerPixel() != 8 || image->Pixels() == nullptr ||
-      image->Height() < 5)
-    return;
+  if (!HoldsABar(image)) return;
   const int width = image->Width();
   percent = std::clamp(percent, 0, 100);
   const int filled = std::max(percent * (width - 4) / 100, 2);

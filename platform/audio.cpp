@@ -245,10 +245,10 @@ void AudioMixer::AdvanceSilent() {
   silentClockMs_ = now;
   // Advance in device-sized pieces without keeping the output.
   std::int64_t frames = static_cast<std::int64_t>(elapsed) * kOutputRate / 1000;
-  std::vector<std::int16_t> scratch(2048 * 2);
+  if (silentScratch_.empty()) silentScratch_.resize(kSilentPiece * 2);
   while (frames > 0) {
-    int n = static_cast<int>(std::min<std::int64_t>(frames, 2048));
-    Render(scratch.data(), n);
+    int n = static_cast<int>(std::min<std::int64_t>(frames, kSilentPiece));
+    Render(silentScratch_.data(), n);
     frames -= n;
   }
 }

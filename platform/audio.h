@@ -86,6 +86,10 @@ class AudioMixer {
   std::uint32_t silentClockMs_ = 0;
   std::unique_ptr<Voice[]> voices_;
   std::vector<std::int32_t> mixBuffer_;
+  // Where the silent clock renders the output it throws away: frames a piece, kept so that
+  // a call does not allocate.
+  static constexpr int kSilentPiece = 2048;
+  std::vector<std::int16_t> silentScratch_;
   std::atomic<int> pendingNotices_{0};
 };
 

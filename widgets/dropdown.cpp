@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/event.h"
+#include "core/event_types.h"
 #include "core/text_database.h"
 #include "core/util.h"
 #include "media/font.h"
@@ -114,11 +115,13 @@ int CDropdown::HandleEvent(CKVEvent* event) {
   if (event == nullptr) return 0;
   int answer = entries_->HandleEvent(event);
   if (answer != 0) {
-    Drawable* current = entries_->CurrentItem();
-    // A grey text entry cannot be chosen: it carries no value.
-    const bool choosable = current == nullptr || dynamic_cast<CEntryLabel*>(current) != nullptr;
-    if (current != selected_ && choosable) {
-      selected_ = static_cast<CTextLabel*>(current);
+    // Only a release on an entry chooses it (the list clears its current item at every
+    // release and sets it again on the entry hit): a click that hits none (the list's
+    // arrows, its track) and any other event (a press, the wheel) keep the selection. A grey
+    // text entry carries no value and is never chosen.
+    auto* current = dynamic_cast<CEntryLabel*>(entries_->CurrentItem());
+    if (event->GetType() == _CKVEVT_MOUSELBUP_ && current != nullptr && current != selected_) {
+      selected_ = current;
       Close();
     }
     return answer;

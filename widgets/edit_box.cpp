@@ -93,9 +93,7 @@ void CEditBox::SetColourCode(const char* code) {
 }
 
 int CEditBox::CharWidth(unsigned char c) const {
-  if (font_ == nullptr) return 0;
-  const CGlyph* glyph = font_->Glyph(c);
-  return glyph != nullptr ? glyph->width : font_->CellWidth();
+  return font_ != nullptr ? font_->CharWidth(c) : 0;
 }
 
 bool CEditBox::CaretFits() const {
@@ -148,6 +146,7 @@ void CEditBox::HandleKey(int code, bool typed) {
       return;
     case kLineFeed:
     case kEnter:
+      // Any text may be entered, wherever the caret stands (also after Home).
       if (length > 0) entered = true;
       return;
     case keycode::kHome:

@@ -26,8 +26,7 @@ std::string COptionRow::CutLabel(const CFont* font, const char* label) {
   int sum = 0;
   for (const char* p = label; *p != '\0'; ++p) {
     const auto code = static_cast<unsigned char>(*p);
-    const CGlyph* glyph = font->Glyph(code);
-    sum += glyph != nullptr ? glyph->width : font->CellWidth();
+    sum += font->CharWidth(code);
     if (sum >= kLabelWidth) return shown + "...";
     shown += *p;
   }

@@ -341,10 +341,12 @@ int CScrollList::HandleEvent(CKVEvent* event) {
     if (answer != 0) return answer;
 
     if (type == widget_input::kMouseWheelEvent && ContainsPoint(ex, ey)) {
-      if (widget_input::EventParameter(*event) <= 0) {
-        ScrollDown();
-      } else {
+      // A forward roll (negative steps) scrolls up, a backward one down, as in the text view.
+      const int steps = widget_input::EventParameter(*event);
+      if (steps < 0) {
         ScrollUp();
+      } else if (steps > 0) {
+        ScrollDown();
       }
       return 3;
     }

@@ -3,25 +3,16 @@
 #include "media/font.h"
 #include "media/image.h"
 
-namespace {
-
-int CharWidth(const CFont& font, unsigned char c) {
-  const CGlyph* glyph = font.Glyph(c);
-  return glyph != nullptr ? glyph->width : font.CellWidth();
-}
-
-}  // namespace
-
 std::string CTextLabel::CutToWidth(const CFont* font, const char* text, int width) {
   if (text == nullptr) return {};
   if (font == nullptr || font->GetTextWidth(text) <= width) return text;
   // Every byte counts, inline codes included; the character that uses the budget up is
   // still copied.
-  int budget = width - 3 * CharWidth(*font, '.');
+  int budget = width - 3 * font->CharWidth('.');
   std::string cut;
   for (const char* p = text; *p != '\0' && budget > 0; ++p) {
     cut.push_back(*p);
-    budget -= CharWidth(*font, static_cast<unsigned char>(*p));
+    budget -= font->CharWidth(static_cast<unsigned char>(*p));
   }
   cut += "...";
   return cut;

@@ -18,9 +18,7 @@ constexpr const char* kPlainCode = "%333";
 constexpr const char* kTitleCode = "%000";
 
 int CharWidth(const CFont* font, unsigned char c) {
-  if (font == nullptr) return 0;
-  const CGlyph* glyph = font->Glyph(c);
-  return glyph != nullptr ? glyph->width : font->CellWidth();
+  return font != nullptr ? font->CharWidth(c) : 0;
 }
 
 void AppendChar(std::string& s, char c) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -119,6 +120,44 @@ TEST_F(ProgressBarTest, LampRowsSpreadLampsOverTheWidth) {
                 Colour(static_cast<int>(i) < c.lit ? 61 : 60))
           << i;
   }
+}
+
+// A bar picture that is missing or too small to hold the bar is reported, and the bar still
+// takes its percentages and draws without touching memory outside its picture.
+TEST_F(ProgressBarTest, MissingOrTinyBarPictureIsReportedAndHarmless) {
+  for (int kind = 0; kind < 3; ++kind) {
+    std::filesystem::remove("gfx/interface/statusbar.bmp");
+    if (kind == 1) Write("gfx\\interface\\statusbar.bmp", Bmp8(3, 3, [](int, int) { return 3; }));
+    if (kind == 2) Write("gfx\\interface\\statusbar.bmp", Bmp8(44, 4, [](int, int) { return 3; }));
+    g_ImageCache.Clear();
+    testing_support::ClearBoxes();
+    {
+      CProgressBar first;
+      CProgressBar second;
+      for (int percent : {0, 50, 100}) {
+        first.SetPercent(percent, 7);
+        second.SetPercentColour(percent, 3);
+      }
+      auto target = Target16(64, 16, 0);
+      first.SetTarget(target.get());
+      first.SetPosition(4, 4);
+      first.Draw(0);
+      if (kind != 0) {
+        ASSERT_NE(first.Image(), nullptr);
+        // The picture stays as it was: nothing to fill.
+        for (int y = 0; y < first.Image()->Height(); ++y)
+          EXPECT_EQ(Row(first, y), std::vector<int>(static_cast<std::size_t>(first.Image()->Width()), 3)) << kind;
+      }
+    }
+    // A missing file is reported by the file when a bar reads it; a picture too small is
+    // reported once however many bars are made of it.
+    if (kind == 0) {
+      EXPECT_GE(testing_support::Boxes().size(), 1u);
+    } else {
+      EXPECT_EQ(testing_support::Boxes().size(), 1u) << kind;
+    }
+  }
+  testing_support::ClearBoxes();
 }
 
 }  // namespace

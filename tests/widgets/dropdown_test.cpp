@@ -108,4 +108,32 @@ TEST_F(DropdownTest, ChoosingAnEntrySelectsItAndCloses) {
   EXPECT_EQ(dropdown_->GetSelectedValue(), 2);
 }
 
+TEST_F(DropdownTest, AClickThatHitsNoEntryKeepsTheSelection) {
+  const char* names[] = {"Sweden", "Norway", "Denmark", "Finland", "Iceland", "Gotland",
+                         "Scania", "Jutland", "Holstein", "Estonia"};
+  for (int i = 0; i < 10; ++i) dropdown_->AddEntry(names[i], i + 1);
+  dropdown_->Open();
+  dropdown_->Draw(0);
+  CScrollList& list = dropdown_->Entries();
+  ASSERT_TRUE(list.CanScroll());
+  const Drawable* top = list.FirstVisibleItem();
+
+  // The list's down arrow scrolls; the box stays open with its selection.
+  ClickButton(list.DownButton());
+  EXPECT_NE(list.FirstVisibleItem(), top);
+  EXPECT_FALSE(dropdown_->IsClosed());
+  EXPECT_EQ(dropdown_->GetSelectedValue(), 1);
+  ClickButton(list.UpButton());
+  EXPECT_EQ(list.FirstVisibleItem(), top);
+  EXPECT_EQ(dropdown_->GetSelectedValue(), 1);
+
+  // The wheel over the list likewise.
+  EXPECT_EQ(dropdown_->HandleEvent(
+                InputEvent(widget_input::kMouseWheelEvent, list.X() + 20, list.Y() + 20, 0, 1)
+                    .get()),
+            3);
+  EXPECT_FALSE(dropdown_->IsClosed());
+  EXPECT_EQ(dropdown_->GetSelectedValue(), 1);
+}
+
 }  // namespace

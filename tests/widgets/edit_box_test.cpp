@@ -100,6 +100,18 @@ TEST_F(EditBoxTest, EnterNeedsText) {
   box_->entered = false;
   Key(10);
   EXPECT_TRUE(box_->entered);
+  // Enter asks for a text, not for a caret away from the start: after Home it is taken.
+  box_->entered = false;
+  Key(keycode::kHome);
+  ASSERT_EQ(box_->Caret(), 0);
+  Key(13);
+  EXPECT_TRUE(box_->entered);
+  // Deleting the text again leaves nothing to enter.
+  box_->entered = false;
+  Key(keycode::kDelete);
+  ASSERT_EQ(Text(), "");
+  Key(13);
+  EXPECT_FALSE(box_->entered);
 }
 
 TEST_F(EditBoxTest, FiltersForDigitsAndFileNames) {

@@ -5,9 +5,12 @@
 
 #include "core/draw_list.h"
 #include "core/text_database.h"
-#include "tests/widgets/widgets_test_support.h"
+#include "media/palette.h"
+#include "media/picture.h"
+#include "tests/widgets/window_test_support.h"
 #include "widgets/dropdown.h"
 #include "widgets/edit_box.h"
+#include "widgets/framed_window.h"
 #include "widgets/image_button.h"
 #include "widgets/radio_group.h"
 #include "widgets/scroll_list.h"
@@ -18,8 +21,9 @@
 namespace {
 
 using widgets_test::InputEvent;
+using widgets_test::Pixel;
 
-class GalleryTest : public widgets_test::WidgetTest {};
+class GalleryTest : public widgets_test::WindowTest {};
 
 int CountInk(int left, int top, int right, int bottom, std::uint16_t background) {
   int ink = 0;
@@ -123,6 +127,8 @@ TEST_F(GalleryTest, OneOfEachWidgetIntoTheBackBuffer) {
   dropdown.AddEntry("Sweden", 1);
   dropdown.AddEntry("Norway", 2);
   dropdown.AddTextEntry("Denmark (grey)");
+  for (const char* name : {"Finland", "Gotland", "Scania", "Jutland", "Holstein"})
+    dropdown.AddEntry(name, 3);
   dropdown.SetPosition(260, 300);
   dropdown.Open();
   dropdown.Draw(0);
@@ -133,6 +139,51 @@ TEST_F(GalleryTest, OneOfEachWidgetIntoTheBackBuffer) {
   CDropdown empty;
   empty.SetPosition(260, 500);
   empty.Draw(0);
+
+  // A framed window over a bright pattern, with the shields of countries whose arms carry
+  // sable: only the window's inside lets the background through, darkened; its rim and the
+  // black charges stay solid.
+  for (int y = 232; y < 560; ++y) {
+    auto* row = reinterpret_cast<std::uint16_t*>(g_BackBuffer->Row(y));
+    for (int x = 504; x < 792; ++x) {
+      row[x] = ((x / 8 + y / 8) & 1) ? CGraphics::MakeColour(230, 200, 60)
+                                     : CGraphics::MakeColour(80, 170, 230);
+    }
+  }
+  CPoint where{512, 240};
+  CFramedWindow window(&where, 272, 304, 16);
+  CPalette* flags = GetPalette("flag palette.bmp");
+  const char* sable[] = {"SAT", "JAM", "NHA", "LUB", "PRE", "HAL", "STA", "MIN"};
+  int keyedShieldPixels = 0;
+  for (int i = 0; i < 8; ++i) {
+    CPicture shield((std::string("gfx\\map\\shields\\shield_") + sable[i] + ".bmp").c_str());
+    shield.SetPalette(flags);
+    // Once on white, where every key pixel it has can be counted, once into the window.
+    CSurface plain(shield.GetWidth(), shield.GetHeight(), 16, kStorageMemory);
+    plain.Fill(0xFFFF);
+    shield.SetTarget(&plain);
+    shield.SetClipRect(0, 0, plain.Width(), plain.Height());
+    shield.SetPosition(0, 0);
+    shield.Draw(0);
+    for (int y = 0; y < plain.Height(); ++y)
+      for (int x = 0; x < plain.Width(); ++x) keyedShieldPixels += Pixel(plain, x, y) == Key();
+    shield.SetTarget(window.Image());
+    shield.SetClipRect(0, 0, window.Width(), window.Height());
+    shield.SetPosition(24 + (i % 4) * 60, 32 + (i / 4) * 80);
+    shield.Draw(0);
+  }
+  ResetWindowSpans();
+  window.Draw(0);
+  EXPECT_EQ(keyedShieldPixels, 0);
+  // The key is the window's inside alone, never its rim.
+  int keyedRim = 0;
+  for (int y = 0; y < window.Height(); ++y) {
+    for (int x = 0; x < window.Width(); ++x) {
+      const bool rim = x < 6 || y < 6 || x >= window.Width() - 6 || y >= window.Height() - 6;
+      keyedRim += rim && Pixel(*window.Image(), x, y) == Key();
+    }
+  }
+  EXPECT_EQ(keyedRim, 0);
 
   // An edit box with its caret.
   CEditBox edit(20, 300, 180, 32, font, g_BackBuffer, "Edit box text");

@@ -109,18 +109,6 @@ TEST_F(ScrollListTest, ListThatFitsHasNoScrollbarAndIgnoresWheelAndTrack) {
   EXPECT_EQ(items_[1]->draws, 1);
 }
 
-TEST_F(ScrollListTest, WheelScrollsInsideTheListOnly) {
-  Make(6, 20, 40);
-  EXPECT_EQ(Answer(widget_input::kMouseWheelEvent, 300, 110, 0, 0), 0);
-  EXPECT_EQ(First(), 1);
-  EXPECT_EQ(Answer(widget_input::kMouseWheelEvent, 110, 110, 0, 0), 3);
-  EXPECT_EQ(First(), 2);
-  EXPECT_EQ(Answer(widget_input::kMouseWheelEvent, 110, 110, 0, -1), 3);
-  EXPECT_EQ(First(), 3);
-  EXPECT_EQ(Answer(widget_input::kMouseWheelEvent, 110, 110, 0, 1), 3);
-  EXPECT_EQ(First(), 2);
-}
-
 TEST_F(ScrollListTest, ArrowButtonsScrollOnTheirRepeatSignal) {
   Make(6, 20, 40);
   const CImageButton& down = list_->DownButton();

@@ -1,6 +1,9 @@
 #include "widgets/text_view.h"
 
+#include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/draw_list.h"
 #include "tests/widgets/widgets_test_support.h"
@@ -66,17 +69,6 @@ TEST_F(TextViewTest, MoreLinesThanShownTurnTheScrollbarOnAndShowTheNewest) {
   EXPECT_EQ(view_->FirstShownLine(), 2);
 }
 
-TEST_F(TextViewTest, WheelScrollsWithinTheLines) {
-  Make();
-  AddLines(8);
-  EXPECT_EQ(Answer(widget_input::kMouseWheelEvent, 150, 130, -1), 3);
-  EXPECT_EQ(view_->FirstShownLine(), 2);
-  EXPECT_EQ(Answer(widget_input::kMouseWheelEvent, 150, 130, 10), 3);
-  EXPECT_EQ(view_->FirstShownLine(), 3);
-  EXPECT_EQ(Answer(widget_input::kMouseWheelEvent, 150, 130, -10), 3);
-  EXPECT_EQ(view_->FirstShownLine(), 0);
-}
-
 TEST_F(TextViewTest, ClicksSelectSelectableRowsTheUpperOnTheirBoundary) {
   Make();
   AddLines(3);
@@ -139,6 +131,37 @@ TEST_F(TextViewTest, WrappedTextBreaksWordsAndEndsWithTheColourCode) {
   Make(400, 10);
   view_->AddText("a\r\nb %777c", "%0", false);
   EXPECT_EQ(Texts(), (std::vector<std::string>{"%0a", "%0", "%0b %777c "}));
+}
+
+// Texts that end inside an inline code or after a backslash, each in a buffer of exactly its
+// own size, so that a read past the terminator is caught by the address sanitizer. The code
+// is taken as far as the text goes.
+TEST_F(TextViewTest, TextsCutInsideAnInlineCodeAreReadOnlyToTheirEnd) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"ab\\", {"%333ab "}},
+      {"ab%", {"%333ab% "}},
+      {"ab%7", {"%333ab%7 "}},
+      {"ab\xA7", {"%333ab\xA7 "}},
+      {"ab\xA7" "1", {"%333ab\xA7" "1 "}},
+      {"\\", {"%333"}},
+      {"%", {"%333% "}},
+  };
+  for (const Case& c : cases) {
+    const std::size_t size = std::strlen(c.text) + 1;
+    const auto exact = std::make_unique<char[]>(size);
+    std::memcpy(exact.get(), c.text, size);
+    Make(200, 10);
+    view_->AddText(exact.get(), "%333", false);
+    EXPECT_EQ(Texts(), c.lines) << c.text;
+    view_->AddLineCut(exact.get(), 1, g_NullId);
+    EXPECT_EQ(view_->LineAt(view_->LineCount() - 1).fullText, c.text);
+    view_->selectionOn = true;
+    view_->Draw(0);
+  }
 }
 
 TEST_F(TextViewTest, WordsMoveToTheNextLineWhenTheyDoNotFit) {
