@@ -657,10 +657,14 @@ void ScrollBars(Output& out) {
   }
 }
 
+// The open background holds the entry list (85 rows from y 33, its entries drawn 6 rows
+// higher) and the list's arrows (16 rows above and below it, at x 132 to 148), with a
+// border below the down arrow: the drop-down closes when the pointer leaves it. Its divider
+// runs between the selected text (rows 7 to 20) and the first entry (from row 27).
 void Dropdown(Output& out) {
   const Palette pal = MasterPalette();
   for (int open = 0; open <= 1; ++open) {
-    int w = 160, h = open ? 128 : 30;
+    int w = 160, h = open ? 140 : 30;
     Image8 bg(w, h);
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
@@ -673,7 +677,7 @@ void Dropdown(Output& out) {
       }
     }
     if (open) {
-      for (int x = 6; x < w - 6; ++x) bg.Set(x, 29, Shade(kGold, 8));
+      for (int x = 6; x < w - 6; ++x) bg.Set(x, 24, Shade(kGold, 8));
     }
     out.Bmp8(std::string("gfx\\interface\\frontend\\bg_dropdown_") + (open ? "2" : "1") + ".bmp",
              bg, pal);

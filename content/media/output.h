@@ -64,6 +64,15 @@ const std::vector<std::string>& CountryTags();
 // Reads and checks the heraldry table (every tag once, distinct designs).
 bool LoadArms(Output& out, std::vector<Arms>* arms);
 
+// The colours of a country's armies and fleets: the team ramps of its unit palette. No two
+// countries share them.
+struct TeamColours {
+  int primary = 0;
+  int secondary = 0;
+  bool darker = false;  // the primary a shade darker
+};
+std::vector<TeamColours> AssignTeamColours(const std::vector<Arms>& arms);
+
 // The generator's parts.
 void WritePalettes(Output& out, const std::vector<Arms>& arms);
 void WriteShields(Output& out, const std::vector<Arms>& arms);

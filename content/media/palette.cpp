@@ -72,6 +72,27 @@ void PutGreys(Palette& p) {
 
 }  // namespace
 
+bool InWindowKeyCell(content::Rgb c) {
+  // 565 keeps the top 5, 6 and 5 bits, 555 the top 5 of each: (35, 35, 35) stands for every
+  // channel from 32 to 39 in 555, and 565's cell lies inside that.
+  auto in = [](int v) { return v >= 32 && v <= 39; };
+  return in(c.r) && in(c.g) && in(c.b);
+}
+
+void KeepOutOfWindowKeyCell(Palette& p) {
+  for (int i = 0; i < static_cast<int>(p.size()); ++i) {
+    if (i == kWindowKey || !InWindowKeyCell(p[i])) continue;
+    // All channels move by the same amount, the least that takes one of them out of the
+    // cell, so the colour keeps its hue: down to 31 or up to 40.
+    const Rgb c = p[i];
+    const int down = std::min({c.r, c.g, c.b}) - 31;
+    const int up = 40 - std::max({c.r, c.g, c.b});
+    const int shift = down <= up ? -down : up;
+    auto moved = [shift](int v) { return static_cast<std::uint8_t>(v + shift); };
+    p[i] = {moved(c.r), moved(c.g), moved(c.b)};
+  }
+}
+
 std::uint8_t Shade(int ramp, int shade) {
   return static_cast<std::uint8_t>(16 + ramp * kShades + std::clamp(shade, 0, kShades - 1));
 }
@@ -121,15 +142,23 @@ Palette MasterPalette() {
   for (int r = 0; r < kRampCount; ++r) {
     for (int s = 0; s < kShades; ++s) p[Shade(r, s)] = RampColour(kMasterRamps[r], s);
   }
+  KeepOutOfWindowKeyCell(p);
   return p;
 }
 
-Palette UnitPalette(int primary, int secondary) {
+Palette UnitPalette(int primary, int secondary, bool darker) {
   Palette p = MasterPalette();
+  Anchors first = kTinctures[primary];
+  if (darker) {
+    // The same tincture a third darker: the mark of a second country of the same pair.
+    first = {Lerp(first.dark, {0, 0, 0}, 0.35), Lerp(first.mid, {0, 0, 0}, 0.35),
+             Lerp(first.light, {0, 0, 0}, 0.35)};
+  }
   for (int s = 0; s < kShades; ++s) {
-    p[Shade(kTeam1, s)] = RampColour(kTinctures[primary], s);
+    p[Shade(kTeam1, s)] = RampColour(first, s);
     p[Shade(kTeam2, s)] = RampColour(kTinctures[secondary], s);
   }
+  KeepOutOfWindowKeyCell(p);
   return p;
 }
 
@@ -144,6 +173,7 @@ Palette FlagPalette() {
   for (int e = 0; e < kFlagExtraCount; ++e) {
     for (int s = 0; s < kShades; ++s) p[FlagExtra(e, s)] = RampColour(kMasterRamps[kExtra[e]], s);
   }
+  KeepOutOfWindowKeyCell(p);
   return p;
 }
 

@@ -75,9 +75,17 @@ bool ParseTincture(const std::string& name, int* tincture);
 const char* TinctureName(int tincture);
 bool IsMetal(int tincture);
 
+// Whether a colour turns into the window key (35, 35, 35) in the 565 or the 555 screen
+// format: windows show the background through such pixels.
+bool InWindowKeyCell(content::Rgb c);
+// Moves every entry but the key's own out of the key's cell, keeping its hue. Every palette
+// builder below ends with it.
+void KeepOutOfWindowKeyCell(Palette& p);
+
 Palette MasterPalette();
-// The master layout with the team ramps in the two tinctures.
-Palette UnitPalette(int primary, int secondary);
+// The master layout with the team ramps in the two tinctures, the first one darker when
+// asked.
+Palette UnitPalette(int primary, int secondary, bool darker = false);
 Palette FlagPalette();
 // The master layout with the bar colours of the strength and progress bars: 254 the fill
 // that the start-up colour search finds, 255 the empty part.

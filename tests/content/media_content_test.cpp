@@ -1,117 +1,85 @@
-// Content check of the generated pictures, palettes, fonts, sprite definitions and sounds:
-// every file loads by the rules of the game's readers (BMP headers and rows, palette files,
-// font strip cells, sprite definition blocks, RIFF wave chunks), with the sizes, frame counts
-// and strip heights the game relies on. The test runs in the generated data folder.
-#include <iterator>
+// Content check of the generated pictures, palettes, fonts, sprite definitions and sounds,
+// read with the game's own readers (CBitmap, CPalette, CFont, CSprite's definition reader,
+// the wave reader behind CDirectSound), for what the game relies on: sizes, frame counts,
+// strip heights, palettes whose art windows show without see-through pixels, an open
+// drop-down that covers its list, text-button skins as high as their fonts. The test runs in
+// the generated data folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <cstdint>
-#include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "core/file.h"
+#include "core/keywords.h"
+#include "core/parse_context.h"
+#include "media/bitmap.h"
+#include "media/font.h"
+#include "media/graphics.h"
+#include "media/image.h"
+#include "media/palette.h"
+#include "media/sound.h"
 #include "media/sound_names.h"
+#include "media/sprite.h"
+#include "media/wave.h"
 #include "platform/paths.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-bool ReadAll(const std::string& dataPath, Bytes* out) {
-  out->clear();
-  std::FILE* f = platform::OpenDataFile(dataPath, "rb");
-  if (!f) return false;
-  std::uint8_t buf[65536];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out->insert(out->end(), buf, buf + n);
-  std::fclose(f);
-  return true;
+std::string FirstBox() {
+  return testing_support::Boxes().empty() ? std::string() : testing_support::Boxes().front().text;
 }
 
-std::uint32_t U32(const Bytes& b, std::size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) |
-         (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
-std::uint16_t U16(const Bytes& b, std::size_t at) {
-  return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
+// The screen formats: 0 is 565, 1 is 555.
+void SetFormat(int format) {
+  g_PixelFormat = format;
+  g_ColourKey = format == 1 ? 0x03E0 : 0x07E0;
 }
 
-struct Rgb {
-  int r, g, b;
-};
-
-// A BMP read the way the game's bitmap reader reads it: "BM", the 40-byte info header,
-// compression 0, 8 or 24 bits; 24-bit pixels right after the 54 header bytes, other rows
-// from the pixel offset; rows bottom-up, each (bytes x width + 3) rounded down to 4.
-struct Bmp {
+// A picture as the bitmap reader gives it: 8-bit indices, or 16-bit pixels of the current
+// screen format (24-bit files are converted).
+struct Picture {
+  std::unique_ptr<CBitmap> bitmap = std::make_unique<CBitmap>();
   int w = 0, h = 0, bits = 0;
-  std::vector<Rgb> palette;         // 8-bit files: the file's colour table
-  std::vector<std::uint8_t> index;  // 8-bit: top row first
-  std::vector<Rgb> rgb;             // 24-bit: top row first
-  std::uint8_t At(int x, int y) const { return index[y * w + x]; }
+  std::uint8_t At(int x, int y) const { return bitmap->Row(y)[x]; }
+  std::uint16_t At16(int x, int y) const {
+    return reinterpret_cast<const std::uint16_t*>(bitmap->Row(y))[x];
+  }
 };
 
-std::string LoadBmp(const std::string& path, Bmp* bmp) {
-  Bytes b;
-  if (!ReadAll(path, &b)) return path + ": missing";
-  if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return path + ": not a BMP";
-  if (U32(b, 14) < 40) return path + ": short info header";
-  bmp->w = static_cast<int>(U32(b, 18));
-  bmp->h = static_cast<int>(U32(b, 22));
-  bmp->bits = U16(b, 28);
-  if (U32(b, 30) != 0) return path + ": compressed";
-  if (bmp->w <= 0 || bmp->h <= 0) return path + ": empty";
-  std::size_t offset = U32(b, 10);
-  if (bmp->bits == 24) {
-    std::size_t row = (3 * bmp->w + 3) & ~3u;
-    if (offset != 54) return path + ": 24-bit pixels must start at byte 54";
-    if (b.size() < 54 + row * bmp->h) return path + ": short";
-    bmp->rgb.resize(static_cast<std::size_t>(bmp->w) * bmp->h);
-    for (int y = 0; y < bmp->h; ++y) {
-      const std::uint8_t* p = &b[54 + (bmp->h - 1 - y) * row];
-      for (int x = 0; x < bmp->w; ++x)
-        bmp->rgb[y * bmp->w + x] = {p[3 * x + 2], p[3 * x + 1], p[3 * x]};
-    }
-    return "";
-  }
-  if (bmp->bits != 8) return path + ": " + std::to_string(bmp->bits) + " bits";
-  std::size_t row = (bmp->w + 3) & ~3u;
-  if (offset < 54 + 1024 || b.size() < offset + row * bmp->h) return path + ": short";
-  for (int i = 0; i < 256; ++i)
-    bmp->palette.push_back({b[54 + 4 * i + 2], b[54 + 4 * i + 1], b[54 + 4 * i]});
-  bmp->index.resize(static_cast<std::size_t>(bmp->w) * bmp->h);
-  for (int y = 0; y < bmp->h; ++y) {
-    std::copy_n(&b[offset + (bmp->h - 1 - y) * row], bmp->w, &bmp->index[y * bmp->w]);
-  }
+std::string LoadPicture(const std::string& path, Picture* p) {
+  if (!p->bitmap->Load(path.c_str())) return path + ": not read";
+  p->w = p->bitmap->Width();
+  p->h = p->bitmap->Height();
+  p->bits = p->bitmap->BitsPerPixel();
+  if (p->w <= 0 || p->h <= 0) return path + ": empty";
   return "";
 }
 
-// A palette read as the palette loader reads it: ".act" 768 bytes of red, green, blue; ".bmp"
-// the colour table after the file header and the info header.
-std::string LoadPalette(const std::string& name, std::vector<Rgb>* colours) {
-  std::string path = "gfx\\palette\\" + name;
-  Bytes b;
-  if (!ReadAll(path, &b)) return path + ": missing";
-  colours->clear();
-  std::string end = name.substr(name.size() - 4);
-  if (end == ".act") {
-    if (b.size() != 768) return path + ": " + std::to_string(b.size()) + " bytes";
-    for (int i = 0; i < 256; ++i) colours->push_back({b[3 * i], b[3 * i + 1], b[3 * i + 2]});
-    return "";
+// The entries other than the window key's own (15) that a window shows as the key, in the
+// 565 or the 555 format: the background shows through them.
+std::vector<int> WindowKeyCollisions(CPalette& palette) {
+  std::set<int> found;
+  for (int format : {0, 1}) {
+    SetFormat(format);
+    palette.BuildTables();
+    const std::uint16_t key = CGraphics::MakeColour(35, 35, 35);
+    for (int i = 0; i < 256; ++i) {
+      if (i != 15 && static_cast<std::uint16_t>(palette.Table(CPalette::kNormal)[i]) == key)
+        found.insert(i);
+    }
   }
-  if (end != ".bmp") return path + ": not a palette ending";
-  if (b.size() < 18 || b[0] != 'B' || b[1] != 'M') return path + ": not a BMP";
-  std::size_t at = 14 + U32(b, 14);
-  if (b.size() < at + 1024) return path + ": short colour table";
-  for (int i = 0; i < 256; ++i)
-    colours->push_back({b[at + 4 * i + 2], b[at + 4 * i + 1], b[at + 4 * i]});
-  return "";
+  SetFormat(0);
+  palette.BuildTables();
+  return {found.begin(), found.end()};
 }
 
 const std::vector<std::string>& Tags() {
@@ -124,13 +92,21 @@ const std::vector<std::string>& Tags() {
   return tags;
 }
 
+
 class MediaContent : public ::testing::Test {
  protected:
-  void SetUp() override { testing_support::ClearBoxes(); }
-  void TearDown() override { EXPECT_TRUE(testing_support::Boxes().empty()); }
+  void SetUp() override {
+    testing_support::ClearBoxes();
+    SetFormat(0);
+  }
+  void TearDown() override {
+    SetFormat(0);
+    EXPECT_TRUE(testing_support::Boxes().empty()) << FirstBox();
+  }
 };
 
-TEST_F(MediaContent, EveryNamedPaletteLoads) {
+// The names the game asks palettes by; the unit palettes by country.
+std::vector<std::string> PaletteNames() {
   std::vector<std::string> names = {"ERI.bmp",
                                     "palette.act",
                                     "arrows.act",
@@ -151,43 +127,69 @@ TEST_F(MediaContent, EveryNamedPaletteLoads) {
   const char* fixed[6] = {"BIR.bmp", "HAA.bmp", "MER.bmp", "VAL.bmp", "ERI.bmp", "STI.bmp"};
   for (int id = 1; id <= 65; ++id)
     names.push_back(id <= 6 ? fixed[id - 1] : "units_" + Tags()[id - 1] + ".bmp");
-  for (const std::string& name : names) {
-    std::vector<Rgb> colours;
-    EXPECT_EQ(LoadPalette(name, &colours), "") << name;
+  return names;
+}
+
+TEST_F(MediaContent, EveryNamedPaletteLoadsAndWindowsShowItsColours) {
+  for (const std::string& name : PaletteNames()) {
+    CPalette palette;
+    ASSERT_TRUE(palette.Load(name.c_str())) << name;
+    // The first 64 entries of the map palette are the map view's shading table, never
+    // drawn in a window; every other palette colours art that windows show.
+    if (name == "map_palette1.bmp") continue;
+    EXPECT_EQ(WindowKeyCollisions(palette), std::vector<int>{}) << name;
   }
   // The status bars: the colour search for (255, 192, 96) must find a real bar colour, and
   // the empty part (255) must differ from it.
-  std::vector<Rgb> status;
-  ASSERT_EQ(LoadPalette("statusbar.act", &status), "");
-  int best = 1, bestDist = 1 << 30;
-  for (int i = 1; i < 256; ++i) {
-    int d = (255 - status[i].r) * (255 - status[i].r) + (192 - status[i].g) * (192 - status[i].g) +
-            (96 - status[i].b) * (96 - status[i].b);
-    if (d < bestDist) {
-      bestDist = d;
-      best = i;
-    }
-  }
+  CPalette status;
+  ASSERT_TRUE(status.Load("statusbar.act"));
+  const int best = status.FindNearest(255, 192, 96);
   EXPECT_NE(best, 255);
-  EXPECT_LT(bestDist, 30 * 30);
-  // Two countries' unit palettes differ in their team colours.
-  std::vector<Rgb> a, b;
-  ASSERT_EQ(LoadPalette("BIR.bmp", &a), "");
-  ASSERT_EQ(LoadPalette("HAA.bmp", &b), "");
-  int differing = 0;
-  for (int i = 0; i < 256; ++i)
-    differing += a[i].r != b[i].r || a[i].g != b[i].g || a[i].b != b[i].b;
-  EXPECT_GT(differing, 8);
+  const std::uint8_t* c = status.Colour(best);
+  const int d = (255 - c[0]) * (255 - c[0]) + (192 - c[1]) * (192 - c[1]) + (96 - c[2]) * (96 - c[2]);
+  EXPECT_LT(d, 30 * 30);
+}
+
+// The check above catches the palettes of the first content set, in which a grey of the
+// master ramp and a shade of the heraldic sable turned into the key.
+TEST_F(MediaContent, TheKeyCheckFindsTheOldCollisions) {
+  CPalette palette;
+  ASSERT_TRUE(palette.Load("palette.act"));
+  ASSERT_EQ(WindowKeyCollisions(palette), std::vector<int>{});
+  palette.SetColour(3, 34, 34, 34);
+  palette.SetColour(101, 33, 33, 39);
+  palette.SetColour(102, 36, 36, 36);  // only in 555
+  palette.SetColour(103, 31, 34, 34);  // outside the cell: red is below it
+  palette.SetColour(15, 35, 35, 35);   // the key's own entry
+  EXPECT_EQ(WindowKeyCollisions(palette), (std::vector<int>{3, 101, 102}));
+}
+
+// Every country's armies and fleets wear colours of their own: the two team ramps of its
+// unit palette (indices 224 to 255) differ from every other country's.
+TEST_F(MediaContent, NoTwoCountriesShareTheirTeamColours) {
+  std::map<std::vector<int>, std::string> seen;
+  const std::vector<std::string> names = PaletteNames();
+  for (std::size_t i = names.size() - 65; i < names.size(); ++i) {
+    CPalette palette;
+    ASSERT_TRUE(palette.Load(names[i].c_str())) << names[i];
+    std::vector<int> team;
+    for (int index = 224; index < 256; ++index) {
+      const std::uint8_t* c = palette.Colour(index);
+      team.push_back(c[0] << 16 | c[1] << 8 | c[2]);
+    }
+    auto [it, fresh] = seen.emplace(team, names[i]);
+    EXPECT_TRUE(fresh) << names[i] << " wears the colours of " << it->second;
+  }
 }
 
 TEST_F(MediaContent, SplashPlaceholderAndCursors) {
-  Bmp town;
-  ASSERT_EQ(LoadBmp("gfx\\town.bmp", &town), "");
-  EXPECT_EQ(town.bits, 24);
+  Picture town;
+  ASSERT_EQ(LoadPicture("gfx\\town.bmp", &town), "");
+  EXPECT_EQ(town.bits, 16);  // a 24-bit file, converted
   EXPECT_EQ(town.w, 800);
   EXPECT_EQ(town.h, 600);
-  Bmp dummy;
-  EXPECT_EQ(LoadBmp("gfx\\dummy.bmp", &dummy), "");
+  Picture dummy;
+  EXPECT_EQ(LoadPicture("gfx\\dummy.bmp", &dummy), "");
   EXPECT_EQ(dummy.w % 2, 0);
 
   const char* cursors[] = {"attack_army", "attack_navy",   "click",         "enterport",
@@ -196,84 +198,121 @@ TEST_F(MediaContent, SplashPlaceholderAndCursors) {
                            "small"};
   for (const char* c : cursors) {
     std::string path = std::string("gfx\\interface\\cursor_") + c + ".bmp";
-    Bmp cur;
-    ASSERT_EQ(LoadBmp(path, &cur), "") << path;
-    EXPECT_EQ(cur.bits, 24) << path;
-    // Pure green is the transparent colour; the tip (drawn at the mouse position) is opaque,
-    // and no other pixel turns into the key colour in the 16-bit screen format.
-    int green = 0, nearKey = 0;
-    for (const Rgb& p : cur.rgb) {
-      bool key = p.r == 0 && p.g == 255 && p.b == 0;
-      green += key;
-      nearKey += !key && p.r < 8 && p.g >= 252 && p.b < 8;
+    // Pure green is the transparent colour in both formats; the tip (drawn at the mouse
+    // position) is opaque, and the same pixels are transparent in both formats.
+    std::vector<int> keyCounts;
+    for (int format : {0, 1}) {
+      SetFormat(format);
+      Picture cur;
+      ASSERT_EQ(LoadPicture(path, &cur), "") << path;
+      EXPECT_EQ(cur.bits, 16) << path;
+      int key = 0;
+      for (int y = 0; y < cur.h; ++y)
+        for (int x = 0; x < cur.w; ++x) key += cur.At16(x, y) == g_ColourKey;
+      EXPECT_GT(key, cur.w * cur.h / 3) << path;
+      EXPECT_NE(cur.At16(0, 0), g_ColourKey) << path;
+      keyCounts.push_back(key);
     }
-    EXPECT_GT(green, cur.w * cur.h / 3) << path;
-    EXPECT_EQ(nearKey, 0) << path;
-    const Rgb tip = cur.rgb[0];
-    EXPECT_FALSE(tip.r == 0 && tip.g == 255 && tip.b == 0) << path;
+    EXPECT_EQ(keyCounts[0], keyCounts[1]) << path;
   }
 }
 
-// The width of a font cell as the font loader computes it: 1 + the last column holding a
-// pixel other than 255; and whether the cell draws anything (a pixel not 0 or 255 with a
-// non-zero low nibble).
-struct Cell {
-  int width = 1;
-  bool ink = false;
-};
-
-Cell ReadCell(const Bmp& strip, int top, int height) {
-  Cell c;
-  int last = -1;
-  for (int y = top; y < top + height; ++y) {
-    for (int x = 0; x < strip.w; ++x) {
-      std::uint8_t v = strip.At(x, y);
-      if (v != 255) last = std::max(last, x);
-      if (v != 255 && v != 0 && (v & 15) != 0) c.ink = true;
+// A glyph of the font, decoded from its shade and run codes: whether each pixel draws.
+std::vector<std::vector<bool>> Decode(const CGlyph& glyph, int height) {
+  std::vector<std::vector<bool>> rows(static_cast<std::size_t>(height),
+                                      std::vector<bool>(glyph.width, false));
+  int at = 0;
+  for (std::uint8_t code : glyph.codes) {
+    const int length = (code >> 4) + 1;
+    for (int i = 0; i < length; ++i, ++at) {
+      const int y = at / std::max<int>(glyph.width, 1), x = at % std::max<int>(glyph.width, 1);
+      if (y < height) rows[y][x] = (code & 15) != 0;
     }
   }
-  c.width = last < 0 ? 1 : last + 1;
-  return c;
+  return rows;
 }
+
+bool Inked(const CGlyph& glyph) {
+  return std::any_of(glyph.codes.begin(), glyph.codes.end(),
+                     [](std::uint8_t c) { return (c & 15) != 0; });
+}
+
+const std::pair<const char*, int> kFonts[] = {
+    {"garamond14", 14},     {"garamond14bold", 14}, {"garamond24bold", 24}, {"arial10", 10},
+    {"garamond20bold", 20}, {"garamond18bold", 18}, {"arial8", 8}};
 
 TEST_F(MediaContent, FontStripsHaveTheCellLayout) {
-  const std::pair<const char*, int> fonts[] = {
-      {"garamond14", 14},     {"garamond14bold", 14}, {"garamond24bold", 24}, {"arial10", 10},
-      {"garamond20bold", 20}, {"garamond18bold", 18}, {"arial8", 8}};
-  for (const auto& [name, height] : fonts) {
-    std::string path = std::string("gfx\\fonts\\") + name + ".bmp";
-    Bmp strip;
-    ASSERT_EQ(LoadBmp(path, &strip), "") << path;
+  CFontRegistry registry;
+  g_FontRegistry = &registry;
+  LoadStartupFonts();
+  for (const auto& [name, height] : kFonts) {
+    const std::string path = std::string("gfx\\fonts\\") + name + ".bmp";
+    Picture strip;
+    ASSERT_EQ(LoadPicture(path, &strip), "") << path;
     EXPECT_EQ(strip.bits, 8);
-    ASSERT_EQ(strip.h, 223 * height) << path;
+    EXPECT_EQ(strip.h, 223 * height) << path;
+    CFont* font = FindFont(path.c_str());
+    ASSERT_NE(font, nullptr) << path;
+    EXPECT_EQ(font->GlyphHeight(), height) << path;
     // The space is a sixth of the cell width: wide enough to part words.
-    EXPECT_GE(strip.w / 6, height >= 14 ? 3 : 2) << path;
+    EXPECT_GE(font->CharWidth(' '), height >= 14 ? 3 : 2) << path;
     for (int code = 33; code <= 255; ++code) {
-      Cell c = ReadCell(strip, (code - 33) * height, height);
-      bool letter =
+      const CGlyph* glyph = font->Glyph(code);
+      ASSERT_NE(glyph, nullptr) << path << " code " << code;
+      const bool letter =
           std::isalnum(code) != 0 ||
           std::string("!?.,;:()[]{}+-*/=%&#@$").find(static_cast<char>(code)) != std::string::npos;
       if (letter || (code >= 0xC0 && code != 0xD7 && code != 0xF7)) {
-        EXPECT_TRUE(c.ink) << path << " code " << code;
-        EXPECT_GT(c.width, 1) << path << " code " << code;
+        EXPECT_TRUE(Inked(*glyph)) << path << " code " << code;
+        EXPECT_GT(glyph->width, 1) << path << " code " << code;
       }
-      // The last column of every drawn glyph is spacing (nothing drawn there).
-      if (c.ink) {
-        for (int y = 0; y < height; ++y) {
-          std::uint8_t v = strip.At(c.width - 1, (code - 33) * height + y);
-          EXPECT_TRUE(v == 0 || v == 255) << path << " code " << code;
-        }
+      // The last column of every drawn glyph is spacing (nothing drawn there); the coin
+      // stands in for the '$' of some fonts.
+      if (Inked(*glyph) && font->PictureGlyph(code) == nullptr) {
+        const auto rows = Decode(*glyph, height);
+        for (int y = 0; y < height; ++y)
+          EXPECT_FALSE(rows[y][glyph->width - 1]) << path << " code " << code;
       }
     }
     // Texts are laid out by glyph widths: 'W' is wider than 'i'.
-    EXPECT_GT(ReadCell(strip, ('W' - 33) * height, height).width,
-              ReadCell(strip, ('i' - 33) * height, height).width);
+    EXPECT_GT(font->CharWidth('W'), font->CharWidth('i')) << path;
   }
-  Bmp coin;
-  ASSERT_EQ(LoadBmp("gfx\\fonts\\additional\\coin.bmp", &coin), "");
+  Picture coin;
+  ASSERT_EQ(LoadPicture("gfx\\fonts\\additional\\coin.bmp", &coin), "");
   EXPECT_EQ(coin.bits, 8);
   EXPECT_EQ(coin.w % 2, 0);
   EXPECT_LE(coin.h, 14);  // it stands in lines of the 14-pixel fonts
+  DestroyStartupFonts();
+  g_FontRegistry = nullptr;
+}
+
+// A text button takes the small skin for fonts under 15 rows and the large one otherwise,
+// and centres its text in the skin's height: every font fits the skin it gets.
+TEST_F(MediaContent, TextButtonSkinsHoldTheirFonts) {
+  const char* states[] = {"plain", "over", "down", "dis"};
+  std::map<std::string, int> heights;
+  for (const char* skin : {"tb", "tbsmall"}) {
+    int height = -1, cap = -1, centre = -1;
+    for (const char* st : states) {
+      for (const char* part : {"l", "c", "r"}) {
+        const std::string path =
+            std::string("gfx\\interface\\") + skin + "_" + st + "_" + part + ".bmp";
+        Picture piece;
+        ASSERT_EQ(LoadPicture(path, &piece), "") << path;
+        EXPECT_EQ(piece.w % 2, 0) << path;
+        if (height < 0) height = piece.h;
+        EXPECT_EQ(piece.h, height) << path;
+        int& w = std::string(part) == "c" ? centre : cap;
+        if (w < 0) w = piece.w;
+        EXPECT_EQ(piece.w, w) << path;
+      }
+    }
+    heights[skin] = height;
+  }
+  for (const auto& [name, height] : kFonts) {
+    const char* skin = height < 15 ? "tbsmall" : "tb";
+    EXPECT_GE(heights[skin], height) << name << " on " << skin;
+  }
 }
 
 TEST_F(MediaContent, ShieldsExistForEveryTagAndDiffer) {
@@ -281,125 +320,28 @@ TEST_F(MediaContent, ShieldsExistForEveryTagAndDiffer) {
   tags.push_back("MIN");
   std::set<std::vector<std::uint8_t>> seen;
   for (const std::string& tag : tags) {
-    Bmp map, btn;
-    ASSERT_EQ(LoadBmp("gfx\\map\\shields\\shield_" + tag + ".bmp", &map), "") << tag;
-    ASSERT_EQ(LoadBmp("gfx\\map\\shields\\btn\\shield_" + tag + ".bmp", &btn), "") << tag;
+    Picture map, btn;
+    ASSERT_EQ(LoadPicture("gfx\\map\\shields\\shield_" + tag + ".bmp", &map), "") << tag;
+    ASSERT_EQ(LoadPicture("gfx\\map\\shields\\btn\\shield_" + tag + ".bmp", &btn), "") << tag;
     EXPECT_EQ(map.bits, 8);
     EXPECT_EQ(btn.bits, 8);
     EXPECT_EQ(map.w % 4, 0) << tag;  // drawn at half size too
     EXPECT_EQ(btn.w % 4, 0) << tag;  // four button frames
     EXPECT_EQ((btn.w / 4) % 2, 0) << tag;
-    EXPECT_NE(map.index[map.w / 2 + (map.h / 2) * map.w], 0) << tag;  // opaque in the middle
-    EXPECT_TRUE(seen.insert(map.index).second) << tag << " looks like another country's shield";
+    EXPECT_NE(map.At(map.w / 2, map.h / 2), 0) << tag;  // opaque in the middle
+    std::vector<std::uint8_t> pixels;
+    for (int y = 0; y < map.h; ++y)
+      for (int x = 0; x < map.w; ++x) pixels.push_back(map.At(x, y));
+    EXPECT_TRUE(seen.insert(pixels).second) << tag << " looks like another country's shield";
   }
 }
 
 // ---------------------------------------------------------------------------------------
-// Sprite definitions, read by the data-file grammar.
-
-struct Token {
-  enum Kind { kEquals, kOpen, kClose, kWord, kString, kEnd } kind;
-  std::string text;
-};
-
-std::vector<Token> Tokenize(const std::string& s) {
-  std::vector<Token> out;
-  std::size_t i = 0;
-  auto special = [](char c) { return std::string("=\"{}(),!#;").find(c) != std::string::npos; };
-  while (i < s.size()) {
-    char c = s[i];
-    if (std::isspace(static_cast<unsigned char>(c))) {
-      ++i;
-    } else if (c == '!' || c == '#' || c == ';') {
-      while (i < s.size() && s[i] != '\n') ++i;
-    } else if (c == '"') {
-      std::size_t end = s.find('"', i + 1);
-      if (end == std::string::npos) end = s.size();
-      out.push_back({Token::kString, s.substr(i + 1, end - i - 1)});
-      i = end + 1;
-    } else if (c == '=' || c == '{' || c == '}') {
-      out.push_back({c == '='   ? Token::kEquals
-                     : c == '{' ? Token::kOpen
-                                : Token::kClose,
-                     std::string(1, c)});
-      ++i;
-    } else if (special(c)) {
-      ++i;
-    } else {
-      std::size_t start = i;
-      while (i < s.size() && !std::isspace(static_cast<unsigned char>(s[i])) && !special(s[i])) ++i;
-      out.push_back({Token::kWord, s.substr(start, i - start)});
-    }
-  }
-  out.push_back({Token::kEnd, ""});
-  return out;
-}
+// Sprite definitions, read by the sprite's own reader.
 
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
-}
-
-bool IsNumber(const std::string& w) {
-  return !w.empty() && std::all_of(w.begin(), w.end(), [](char c) {
-    return std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-';
-  });
-}
-
-struct SpriteBlock {
-  std::string bitmap, palette;
-  int frames = 1, speed = 25, x = 0, y = 0;
-  bool transparency = false;
-};
-
-// Reads "sprite = { key = value ... }" and answers an error text, empty when it is sound.
-std::string ParseSprite(const std::string& text, SpriteBlock* s) {
-  std::vector<Token> t = Tokenize(text);
-  std::size_t p = 0;
-  auto statement = [&](std::string* key, Token* value) -> std::string {
-    if (t[p].kind != Token::kWord) return "a key expected, found '" + t[p].text + "'";
-    *key = Lower(t[p++].text);
-    if (t[p].kind != Token::kEquals) return "'=' expected after " + *key;
-    ++p;
-    if (t[p].kind == Token::kEnd) return "a value expected after " + *key;
-    *value = t[p++];
-    return "";
-  };
-  std::string key;
-  Token value{Token::kEnd, ""};
-  std::string err = statement(&key, &value);
-  if (!err.empty()) return err;
-  if (key != "sprite" || value.kind != Token::kOpen)
-    return "the first statement must be sprite = {";
-  while (t[p].kind != Token::kClose) {
-    if (t[p].kind == Token::kEnd) return "the sprite block is not closed";
-    err = statement(&key, &value);
-    if (!err.empty()) return err;
-    if (key == "bitmap" || key == "palette") {
-      if (value.kind != Token::kString && value.kind != Token::kWord) return key + " needs a name";
-      (key == "bitmap" ? s->bitmap : s->palette) = value.text;
-    } else if (key == "frames" || key == "speed") {
-      if (value.kind != Token::kWord || !IsNumber(value.text)) return key + " needs a number";
-      (key == "frames" ? s->frames : s->speed) = std::stoi(value.text);
-    } else if (key == "origin") {
-      if (value.kind != Token::kOpen) return "origin needs a block";
-      while (t[p].kind != Token::kClose) {
-        err = statement(&key, &value);
-        if (!err.empty()) return "origin: " + err;
-        if ((key != "x" && key != "y") || !IsNumber(value.text))
-          return "origin holds x and y numbers";
-        (key == "x" ? s->x : s->y) = std::stoi(value.text);
-      }
-      ++p;
-    } else if (key == "transparency" || key == "opacity") {
-      s->transparency = true;
-    } else if (key != "static") {
-      return "unexpected key " + key;
-    }
-  }
-  ++p;
-  if (t[p].kind != Token::kEnd) return "text after the sprite block";
-  return "";
 }
 
 // The attributes of a sprite file name, as the unit sprite library reads them.
@@ -443,37 +385,35 @@ std::vector<int> NameKey(const std::string& fileName) {
 }
 
 TEST_F(MediaContent, SpriteDefinitionsParseAndCoverTheLibrary) {
+  RegisterKeywords();
   std::vector<std::string> files = platform::ListDataFiles("gfx\\map\\units", "*.spr");
   ASSERT_FALSE(files.empty());
   std::map<std::vector<int>, std::string> keys;
-  std::map<std::string, bool> paletteOk;
   for (const std::string& file : files) {
-    Bytes b;
-    ASSERT_TRUE(ReadAll("gfx\\map\\units\\" + file, &b)) << file;
-    SpriteBlock s;
-    ASSERT_EQ(ParseSprite(std::string(b.begin(), b.end()), &s), "") << file;
-    EXPECT_FALSE(s.transparency) << file << ": light and dark drawing needs run-length frames";
-    ASSERT_GE(s.frames, 1) << file;
-    Bmp strip;
-    ASSERT_EQ(LoadBmp("gfx\\map\\units\\bmp\\" + s.bitmap, &strip), "") << file;
-    EXPECT_EQ(strip.bits, 8) << file;
-    EXPECT_EQ(strip.w % s.frames, 0) << file;
-    int fw = strip.w / s.frames;
-    EXPECT_EQ(fw % 8, 0) << file << ": frames are drawn at up to a quarter size";
-    EXPECT_TRUE(s.x >= 0 && s.x < fw && s.y >= 0 && s.y < strip.h) << file;
-    EXPECT_GT(s.speed, 0) << file;
-    if (!s.palette.empty()) {
-      if (!paletteOk.count(s.palette)) {
-        std::vector<Rgb> c;
-        paletteOk[s.palette] = LoadPalette(s.palette, &c).empty();
-      }
-      EXPECT_TRUE(paletteOk[s.palette]) << file;
+    const std::string path = "gfx\\map\\units\\" + file;
+    CSprite s;
+    {
+      CParseContext context(path, "r");
+      EXPECT_EQ(s.Read(context), 0) << file;
     }
+    ASSERT_TRUE(testing_support::Boxes().empty()) << file << ": " << FirstBox();
+    const CCachedImage* image = s.Image();
+    ASSERT_NE(image, nullptr) << file;
+    ASSERT_GT(image->Width(), 0) << file;
+    EXPECT_EQ(image->StorageMode(), kStorageMemory)
+        << file << ": light and dark drawing needs run-length frames";
+    EXPECT_EQ(image->BitsPerPixel(), 8) << file;
+    EXPECT_EQ(image->Width() % s.FrameCount(), 0) << file;
+    const int fw = s.FrameWidth();
+    EXPECT_EQ(fw % 8, 0) << file << ": frames are drawn at up to a quarter size";
+    const CPoint hot = s.GetHotspot();
+    EXPECT_TRUE(hot.x >= 0 && hot.x < fw && hot.y >= 0 && hot.y < image->Height()) << file;
+    EXPECT_GT(s.GetSpeed(), 0) << file;
     // Every frame shows something.
-    for (int f = 0; f < s.frames; ++f) {
+    for (int f = 0; f < s.FrameCount(); ++f) {
       int opaque = 0;
-      for (int y = 0; y < strip.h; ++y) {
-        for (int x = f * fw; x < (f + 1) * fw; ++x) opaque += strip.At(x, y) > 1;
+      for (int y = 0; y < image->Height(); ++y) {
+        for (int x = f * fw; x < (f + 1) * fw; ++x) opaque += image->Row(y)[x] > 1;
       }
       EXPECT_GT(opaque, 0) << file << " frame " << f;
     }
@@ -510,6 +450,7 @@ TEST_F(MediaContent, SpriteDefinitionsParseAndCoverTheLibrary) {
   EXPECT_EQ(NameKey("c-bir t-army a-walk d-ne l-3.spr"), (std::vector<int>{0, 0, 2, 1, 3}));
   EXPECT_EQ(NameKey("t-city.spr"), (std::vector<int>{6, 1, 7, 8, 1}));
 }
+
 
 // ---------------------------------------------------------------------------------------
 
@@ -560,9 +501,9 @@ TEST_F(MediaContent, InterfacePicturesHaveTheirFrames) {
       {"gfx\\interface\\button area\\minimap_btn_base.bmp", 24, 1, 152, 36},
   };
   for (const Pic& p : pics) {
-    Bmp bmp;
-    ASSERT_EQ(LoadBmp(p.path, &bmp), "") << p.path;
-    EXPECT_EQ(bmp.bits, p.bits) << p.path;
+    Picture bmp;
+    ASSERT_EQ(LoadPicture(p.path, &bmp), "") << p.path;
+    EXPECT_EQ(bmp.bits, p.bits == 24 ? 16 : p.bits) << p.path;
     EXPECT_EQ(bmp.w % p.frames, 0) << p.path;
     EXPECT_EQ((bmp.w / p.frames) % 2, 0) << p.path;
     EXPECT_GE(bmp.h, 2) << p.path;  // a one-row 8-bit image draws nothing
@@ -574,21 +515,19 @@ TEST_F(MediaContent, InterfacePicturesHaveTheirFrames) {
     }
   }
   // The bar: rows 2 to 4 from x = 2 to width - 3 hold the empty colour 255.
-  Bmp bar;
-  ASSERT_EQ(LoadBmp("gfx\\interface\\statusbar.bmp", &bar), "");
+  Picture bar;
+  ASSERT_EQ(LoadPicture("gfx\\interface\\statusbar.bmp", &bar), "");
   ASSERT_GE(bar.h, 5);
   for (int y = 2; y <= 4; ++y) {
     for (int x = 2; x <= bar.w - 3; ++x) EXPECT_EQ(bar.At(x, y), 255) << x << "," << y;
   }
   // The loading bar shows the gradient bar through its green window: (200, 528), 400 x 25,
   // with the picture at (160, 509).
-  Bmp plaque;
-  ASSERT_EQ(LoadBmp("gfx\\loadingbar.bmp", &plaque), "");
+  Picture plaque;
+  ASSERT_EQ(LoadPicture("gfx\\loadingbar.bmp", &plaque), "");
   for (int y = 528 - 509; y < 528 - 509 + 25; ++y) {
-    for (int x = 200 - 160; x < 200 - 160 + 400; x += 7) {
-      const Rgb& c = plaque.rgb[y * plaque.w + x];
-      EXPECT_TRUE(c.r == 0 && c.g == 255 && c.b == 0) << x << "," << y;
-    }
+    for (int x = 200 - 160; x < 200 - 160 + 400; x += 7)
+      EXPECT_EQ(plaque.At16(x, y), g_ColourKey) << x << "," << y;
   }
 
   // Window tiles: nine of 16 and nine of 8 pixels.
@@ -597,30 +536,39 @@ TEST_F(MediaContent, InterfacePicturesHaveTheirFrames) {
     for (int size : {16, 8}) {
       std::string path =
           std::string("gfx\\interface\\") + (size == 16 ? "win_" : "win8_") + t + ".bmp";
-      Bmp tile;
-      ASSERT_EQ(LoadBmp(path, &tile), "") << path;
+      Picture tile;
+      ASSERT_EQ(LoadPicture(path, &tile), "") << path;
       EXPECT_EQ(tile.bits, 8);
       EXPECT_EQ(tile.w, size) << path;
       EXPECT_EQ(tile.h, size) << path;
     }
   }
-  // Text-button skins: per skin one height, caps of one width, centres of one width.
-  const char* states[] = {"plain", "over", "down", "dis"};
-  for (const char* skin : {"tb", "tbsmall"}) {
-    int height = -1, cap = -1, centre = -1;
-    for (const char* st : states) {
-      for (const char* part : {"l", "c", "r"}) {
-        std::string path = std::string("gfx\\interface\\") + skin + "_" + st + "_" + part + ".bmp";
-        Bmp piece;
-        ASSERT_EQ(LoadBmp(path, &piece), "") << path;
-        EXPECT_EQ(piece.w % 2, 0) << path;
-        if (height < 0) height = piece.h;
-        EXPECT_EQ(piece.h, height) << path;
-        int& w = std::string(part) == "c" ? centre : cap;
-        if (w < 0) w = piece.w;
-        EXPECT_EQ(piece.w, w) << path;
-      }
-    }
+}
+
+// The open drop-down: its background at (x, y) holds the entry list (110 x 85 at (x + 10,
+// y + 33), entries drawn 6 rows higher) and the list's arrows (style 2, standing right of
+// the list moved 12 to the right, above and below it), since the drop-down closes as soon as
+// the pointer leaves the background; its divider lies above the first entry.
+TEST_F(MediaContent, TheOpenDropdownCoversItsList) {
+  Picture open, up, down;
+  ASSERT_EQ(LoadPicture("gfx\\interface\\frontend\\bg_dropdown_2.bmp", &open), "");
+  ASSERT_EQ(LoadPicture("GFX\\interface\\frontend\\scrollbar_top.bmp", &up), "");
+  ASSERT_EQ(LoadPicture("GFX\\interface\\frontend\\scrollbar_bottom.bmp", &down), "");
+  const int upW = up.w / 4, downW = down.w / 4;
+  const int scrollbarRight = 10 + 110 + upW + 12;
+  const int listTop = 33, listBottom = 33 + 85;
+  // Right and bottom edges of the list, the up arrow and the down arrow.
+  EXPECT_GE(open.w, 10 + 110);
+  EXPECT_GE(open.w, scrollbarRight);
+  EXPECT_GE(scrollbarRight - upW, 0);
+  EXPECT_GE(listTop - up.h, 0);
+  EXPECT_GE(scrollbarRight - downW, 0);
+  EXPECT_GT(open.h, listBottom + down.h) << "the down arrow reaches past the background";
+  // No row from the first entry down is one stroke of a single colour across the list.
+  for (int y = listTop - 6; y < std::min(open.h, listBottom); ++y) {
+    bool same = true;
+    for (int x = 10; x < 10 + 110; ++x) same = same && open.At(x, y) == open.At(10, y);
+    EXPECT_FALSE(same) << "a line runs through the entries at row " << y;
   }
 }
 
@@ -631,75 +579,55 @@ const std::vector<std::string>& SoundNames() {
   return names;
 }
 
-// A wave file walked the way the sound loader walks it: "RIFF", "WAVE", chunks from byte 12
-// while they start before the RIFF end, the first "fmt " (at least 14 bytes) and the first
-// "data" chunk.
-struct Wave {
-  int format = 0, channels = 0, rate = 0, bits = 0;
-  std::vector<std::int16_t> samples;
-};
-
-std::string LoadWave(const std::string& path, Wave* w) {
-  Bytes b;
-  if (!ReadAll(path, &b)) return path + ": missing";
-  if (b.size() < 12 || std::string(b.begin(), b.begin() + 4) != "RIFF" ||
-      std::string(b.begin() + 8, b.begin() + 12) != "WAVE")
-    return path + ": not RIFF WAVE";
-  std::size_t end = std::min<std::size_t>(b.size(), 8 + static_cast<std::size_t>(U32(b, 4)));
-  bool fmt = false, data = false;
-  for (std::size_t at = 12; at + 8 <= end;) {
-    std::string id(b.begin() + at, b.begin() + at + 4);
-    std::size_t size = U32(b, at + 4);
-    if (at + 8 + size > b.size()) return path + ": chunk " + id + " runs past the end";
-    if (id == "fmt " && !fmt) {
-      if (size < 14) return path + ": short fmt chunk";
-      fmt = true;
-      w->format = U16(b, at + 8);
-      w->channels = U16(b, at + 10);
-      w->rate = static_cast<int>(U32(b, at + 12));
-      w->bits = size >= 16 ? U16(b, at + 22) : 0;
-    } else if (id == "data" && !data) {
-      data = true;
-      for (std::size_t i = 0; i + 1 < size; i += 2)
-        w->samples.push_back(static_cast<std::int16_t>(U16(b, at + 8 + i)));
-    }
-    at += 8 + size + (size & 1);
-  }
-  if (!fmt || !data) return path + ": fmt or data chunk missing";
-  return "";
-}
-
 TEST_F(MediaContent, SoundsAreShortPcmWaves) {
   ASSERT_EQ(SoundNames().size(), 101u);
   std::set<std::string> files(SoundNames().begin(), SoundNames().end());
   EXPECT_EQ(files.size(), 98u);
+  // Every index loads into the sound object, as start-up loads them.
+  {
+    CDirectSound sound;
+    for (std::size_t i = 0; i < SoundNames().size(); ++i) {
+      const std::string path = "sfx\\wave\\" + SoundNames()[i] + ".wav";
+      EXPECT_TRUE(sound.Load(static_cast<int>(i), path.c_str(), false)) << path;
+    }
+  }
   std::size_t total = 0;
   for (const std::string& name : files) {
-    std::string path = "sfx\\wave\\" + name + ".wav";
-    Wave w;
-    ASSERT_EQ(LoadWave(path, &w), "") << path;
-    EXPECT_EQ(w.format, 1) << path;
-    EXPECT_EQ(w.channels, 1) << path;
-    EXPECT_EQ(w.bits, 16) << path;
-    EXPECT_EQ(w.rate, 22050) << path;
-    ASSERT_GT(w.samples.size(), 200u) << path;
-    EXPECT_LT(w.samples.size(), 22050u * 4) << path;
-    total += w.samples.size() * 2;
+    const std::string path = "sfx\\wave\\" + name + ".wav";
+    std::vector<std::uint8_t> bytes;
+    {
+      CFile f(path.c_str());
+      ASSERT_FALSE(f.Failed()) << path;
+      bytes.resize(static_cast<std::size_t>(f.Size()));
+      ASSERT_TRUE(f.Read(bytes.data(), bytes.size())) << path;
+    }
+    WaveData wave;
+    std::string error;
+    ASSERT_TRUE(ParseWave(bytes.data(), bytes.size(), wave, error)) << path << ": " << error;
+    EXPECT_EQ(wave.format.channels, 1) << path;
+    EXPECT_EQ(wave.format.bitsPerSample, 16) << path;
+    EXPECT_EQ(wave.format.sampleRate, 22050) << path;
+    std::vector<std::int16_t> samples(wave.length / 2);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+      samples[i] = static_cast<std::int16_t>(wave.samples[2 * i] | wave.samples[2 * i + 1] << 8);
+    ASSERT_GT(samples.size(), 200u) << path;
+    EXPECT_LT(samples.size(), 22050u * 4) << path;
+    total += samples.size() * 2;
     int peak = 0, maxStep = 0;
-    for (std::size_t i = 0; i < w.samples.size(); ++i) {
-      peak = std::max(peak, std::abs(static_cast<int>(w.samples[i])));
-      if (i) maxStep = std::max(maxStep, std::abs(w.samples[i] - w.samples[i - 1]));
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+      if (i) maxStep = std::max(maxStep, std::abs(samples[i] - samples[i - 1]));
     }
     EXPECT_GT(peak, 8000) << path << " is nearly silent";
     bool looped = name.find("loop") != std::string::npos || name.rfind("strid_mix", 0) == 0 ||
                   name.rfind("march", 0) == 0 || name == "belagring" || name == "trummor" ||
                   name.rfind("hav_strid", 0) == 0;
-    int wrap = std::abs(w.samples.back() - w.samples.front());
+    int wrap = std::abs(samples.back() - samples.front());
     if (looped) {
       // The end runs into the start: the step across the seam is an ordinary one.
       EXPECT_LE(wrap, maxStep) << path;
     } else {
-      EXPECT_LT(std::abs(static_cast<int>(w.samples.back())), 700) << path << " ends with a click";
+      EXPECT_LT(std::abs(static_cast<int>(samples.back())), 700) << path << " ends with a click";
     }
   }
   EXPECT_LT(total, 12u * 1024 * 1024);
