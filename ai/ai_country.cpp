@@ -1,10 +1,26 @@
 #include "ai/ai_country.h"
 
+#include "ai/agents/king.h"
+#include "ai/agents/notification_hub.h"
 #include "world/country/country_services.h"
+#include "world/units/unit.h"
 
-CAICountry::CAICountry(int) {}
+CAICountry::CAICountry(int) : king_(new CAIKing(this)) { king_->AssignNewId(); }
 
-CAICountry::~CAICountry() = default;
+CAICountry::~CAICountry() { delete king_; }
+
+void CAICountry::OnStart() {
+  if (king_) king_->Start();
+}
+
+void CAICountry::ReleaseComputerPlayer() {
+  delete king_;
+  king_ = nullptr;
+  for (CUnit* unit : units) {
+    unit->watchers.RemoveAll();
+    unit->agent = nullptr;
+  }
+}
 
 void CAICountry::AddToTreasury(float amount, bool flag) {
   if (amount == 0.0f) return;
@@ -13,4 +29,10 @@ void CAICountry::AddToTreasury(float amount, bool flag) {
 
 void RegisterComputerPlayers() {
   SetComputerPlayerFactory([](int countryId) -> CCountry* { return new CAICountry(countryId); });
+  RegisterNotificationHub();
+}
+
+void UnregisterComputerPlayers() {
+  SetComputerPlayerFactory(nullptr);
+  UnregisterNotificationHub();
 }

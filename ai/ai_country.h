@@ -3,18 +3,33 @@
 #pragma once
 #include "world/country/country.h"
 
+class CAIKing;
+
 class CAICountry : public CCountry {
  public:
+  // Makes the King (inactive) with an id of the local series.
   explicit CAICountry(int countryId);
+  // Deletes the King when there still is one.
   ~CAICountry() override;
 
   bool IsComputerPlayer() const override { return true; }
+  // Starts the King.
+  void OnStart() override;
+  // A game torn down: the King is deleted and every unit loses its agent and watchers.
+  void ReleaseComputerPlayer() override;
   // Nothing for a change of 0.0; otherwise the treasury changes.
   void AddToTreasury(float amount, bool flag) override;
 
   // Whether the computer player has its King.
-  bool HasKing() const { return false; }
+  bool HasKing() const { return king_ != nullptr; }
+  CAIKing* GetKing() const { return king_; }
+
+ private:
+  CAIKing* king_ = nullptr;
 };
 
-// Lets CreateCountry make computer players on the host. Called once at start-up.
+// Lets CreateCountry make computer players on the host and puts the computer players into
+// the world's notice tables. Called once at start-up.
 void RegisterComputerPlayers();
+// Undoes RegisterComputerPlayers: countries made afterwards are plain, nothing is told.
+void UnregisterComputerPlayers();

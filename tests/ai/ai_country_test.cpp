@@ -1,5 +1,7 @@
 #include "ai/ai_country.h"
 
+#include "ai/agents/king.h"
+
 #include <gtest/gtest.h>
 
 #include "tests/world/country_test_support.h"
@@ -16,7 +18,11 @@ TEST_F(AICountryTest, ComputerPlayersExistOnlyOnTheHost) {
   auto* computer = dynamic_cast<CAICountry*>(onHost);
   ASSERT_NE(computer, nullptr);
   EXPECT_TRUE(computer->IsComputerPlayer());
-  EXPECT_FALSE(computer->HasKing());
+  // Its King is made with it, inactive until the game starts.
+  ASSERT_TRUE(computer->HasKing());
+  EXPECT_FALSE(computer->GetKing()->active);
+  EXPECT_EQ(computer->GetKing()->owner, computer);
+  EXPECT_FALSE(computer->GetKing()->Id().IsNull());
   EXPECT_EQ(g_Countries[1], computer);
   EXPECT_EQ(computer->Id(), CObjectId(kIdKindCountry, 1));
 

@@ -29,6 +29,7 @@
 #include "world/country/relations.h"
 #include "world/units/unit.h"
 #include "world/units/unit_list.h"
+#include "world/units/unit_services.h"
 
 namespace {
 
@@ -613,7 +614,8 @@ int CCountry::OnCancelConstruction(CKVEvent* event) {
     const CountryServices& services = GetCountryServices();
     for (CUnit* unit : withdrawn) {
       const bool army = !services.unitIsArmy || services.unitIsArmy(unit);
-      TellAgents(army ? 8 : 9, GetCountryId(), province);
+      // The unit's own agent and the subscribers hear of it while the unit still exists.
+      unit->Notify(army ? kNoticeArmyTrainingWithdrawn : kNoticeFleetTrainingWithdrawn);
       if (services.setUnitDead) services.setUnitDead(unit);
       unitsInTraining.Remove(unit);
       if (services.deleteUnit) services.deleteUnit(unit);

@@ -1,0 +1,196 @@
+// The computer players' agents: every node of a computer player's tree (the King, its
+// ministers and Generals, the diplomat, every plan) is a CAIAgent. An agent is a receiver
+// of events with an object id of the local series; it wakes itself with dated events that
+// never leave this machine, starts, stops, finishes, is cancelled and is killed, reports to
+// its parent, and keeps watch over units. Agents exist only on the machine that decides the
+// game and act on the world only through requests.
+#pragma once
+#include <cstddef>
+#include <vector>
+
+#include "core/list.h"
+#include "core/object_id.h"
+#include "world/units/unit_list.h"
+
+class CAIAgent;
+class CAICompositeAgent;
+class CAIKing;
+class CAIPlan;
+class CCountry;
+class CKVEvent;
+class CProvince;
+class CUnit;
+class Combat;
+
+using CAgentList = CList<CAIAgent*>;
+using CProvinceList = CList<CProvince*>;
+
+// A random number of days, base + (rand mod spread), both ends shortened by a tenth per
+// level of the computer players' aggressiveness setting and raised to at least 1. Draws
+// from the game's generator.
+int AIRandomDelay(int base, int spread);
+
+// The event-receiving base: wake-ups and the 35 notification hooks (empty here).
+class CAIEventReceiver : public CReceiverObject {
+ public:
+  CAIEventReceiver() = default;
+  ~CAIEventReceiver() override = default;
+
+  // _CKVEVT_AI_TICK_: WakeUp with the payload's value when active; answers 3 either way.
+  // Anything else answers 0.
+  int HandleEvent(CKVEvent* event) override;
+  virtual bool IsActive() const { return true; }
+  virtual void WakeUp(int /*value*/) {}
+
+  // Notification hooks (the kinds in ai/agents/notification_hub.h).
+  virtual void OnArmyArrived(CUnit* /*army*/) {}
+  virtual void OnFleetArrived(CUnit* /*fleet*/) {}
+  virtual void OnArmyStopped(CUnit* /*army*/) {}
+  virtual void OnFleetStopped(CUnit* /*fleet*/) {}
+  virtual void OnArmyCreated(CUnit* /*army*/) {}
+  virtual void OnFleetCreated(CUnit* /*fleet*/) {}
+  virtual void OnArmyDeleted(CUnit* /*army*/) {}
+  virtual void OnFleetDeleted(CUnit* /*fleet*/) {}
+  virtual void OnArmyRaisingCancelled(CUnit* /*army*/) {}
+  virtual void OnFleetRaisingCancelled(CUnit* /*fleet*/) {}
+  virtual void OnArmyCombatStarted(CUnit* /*army*/) {}
+  virtual void OnFleetCombatStarted(CUnit* /*fleet*/) {}
+  virtual void OnArmyCombatEnded(CUnit* /*army*/) {}
+  virtual void OnFleetCombatEnded(CUnit* /*fleet*/) {}
+  virtual void OnCombatResult(int /*countryId*/, Combat* /*combat*/, int /*outcome*/) {}
+  virtual void OnUnitBid(int /*a*/, int /*b*/, int /*c*/, int /*d*/) {}
+  virtual void OnProvinceChangedHands(CCountry* /*oldOwner*/, CProvince* /*province*/) {}
+  virtual void OnSiegeStarted(CProvince* /*province*/) {}
+  virtual void OnPeace(CCountry* /*first*/, CCountry* /*second*/) {}
+  virtual void OnWarDeclared(CCountry* /*declaring*/, CCountry* /*declaredUpon*/) {}
+};
+
+class CAIAgent : public CAIEventReceiver {
+ public:
+  explicit CAIAgent(CCountry* owner);
+  // Deletes the children; clears every unit's agent and watcher entry, every province's
+  // planning agent and every subscription that still names this agent.
+  ~CAIAgent() override;
+
+  // _CKVEVT_KILL_: deletes the receiver the payload names (answers 3); else the receiver
+  // base.
+  int HandleEvent(CKVEvent* event) override;
+  bool IsActive() const override { return active; }
+
+  // Lifecycle.
+  virtual void SetParent(CAIAgent* newParent);
+  // Clears active; cancels every active child and removes every inactive one.
+  virtual void Stop();
+  // Gives money back to an active King, offers it the agent's armies, fleets and provinces,
+  // releases the held units and queues the agent's own _CKVEVT_KILL_. Runs once.
+  virtual void Kill();
+  virtual void Abandon() { Cancel(); }
+  virtual void Start() { active = true; }
+  virtual void Finish();
+  virtual void Cancel();
+
+  virtual CUnit* PrepareArmy(CUnit* army) { return army; }
+  virtual CUnit* PrepareFleet(CUnit* fleet) { return fleet; }
+  virtual CUnit* PrepareUnit(CUnit* unit) { return unit; }
+
+  // Class queries.
+  virtual CAIKing* GetKing() = 0;
+  virtual bool IsKing() const { return false; }
+  virtual bool IsPlan() const { return false; }
+  virtual CAIPlan* AsPlan() { return nullptr; }
+  virtual const char* GetClassName() const { return "Agent"; }
+  virtual CAICompositeAgent* AsCompositeAgent() { return nullptr; }
+  virtual bool IsCompositeAgent() const { return false; }
+
+  // Children.
+  virtual void AdoptChild(CAIAgent* child) { children.Append(child); }
+  virtual void UnlinkChild(CAIAgent* child) { children.Remove(child); }
+  virtual void ProposeChild(CAIAgent* /*child*/) {}
+  // Unlinks the child, and kills it when this agent is its parent.
+  virtual void RemoveChild(CAIAgent* child);
+  virtual void OnChildFinished(CAIAgent* child) { RemoveChild(child); }
+  virtual void OnChildCancelled(CAIAgent* child) { RemoveChild(child); }
+  virtual void NoteCountry(int /*countryId*/) {}
+
+  // The money resource.
+  virtual float GetMoney() const { return 0.0f; }
+  virtual void AddMoney(float /*amount*/) {}
+  virtual void SubtractMoney(float /*amount*/) {}
+
+  // Units held in watch.
+  // A free unit is held and watched; any other is rejected.
+  virtual void BounceUnit(CUnit* unit);
+  // Leaves every held unit's watcher list and empties the held list.
+  virtual void ReleaseAllUnits();
+  virtual bool HoldsUnit(CUnit* unit) const { return heldUnits.Contains(unit); }
+  virtual void DropUnit(CUnit* unit) { heldUnits.Remove(unit); }
+  virtual void HoldUnit(CUnit* unit) { heldUnits.PushFront(unit); }
+
+  // Armies, fleets and provinces the agent commands.
+  virtual bool AcceptsArmies() const { return false; }
+  virtual CUnitList* GetArmies() { return nullptr; }
+  virtual bool OfferArmy(CUnit* /*army*/) { return false; }
+  virtual void OnArmyLost(CUnit* /*army*/) {}
+  virtual bool AcceptsFleets() const { return false; }
+  virtual CUnitList* GetFleets() { return nullptr; }
+  virtual bool OfferFleet(CUnit* /*fleet*/) { return false; }
+  virtual void OnFleetLost(CUnit* /*fleet*/) {}
+  virtual CProvinceList* GetProvinces() { return nullptr; }
+  virtual void OnProvinceReceived(CProvince* /*province*/) {}
+  virtual bool ReleaseProvince(CProvince* /*province*/) { return false; }
+  virtual CProvinceList* GetCoastalProvinces() { return nullptr; }
+  virtual void OnCoastalProvinceReceived(CProvince* /*province*/) {}
+  virtual bool ReleaseCoastalProvince(CProvince* /*province*/) { return false; }
+
+  // A wake-up with the value in the given number of days: a dated event to this agent,
+  // handled on this machine only.
+  void ScheduleWakeUp(int days, int value);
+
+  // Notification lists (ai/agents/notification_hub.h). Subscribing twice gives two calls.
+  void Subscribe(int kind, bool atFront);
+  void Unsubscribe(int kind);
+
+  // Unit hand-over.
+  // A dead unit is refused; an army goes to OfferArmy, a fleet to OfferFleet.
+  static bool OfferUnit(CAIAgent* receiver, CUnit* unit);
+  // The free test: not retreating, and in no combat or only a cover or siege.
+  static bool IsUnitFree(const CUnit* unit);
+  // Money and provinces to another agent; a plan that receives them enters the King's
+  // holder list of the resource.
+  void GiveMoney(CAIAgent* receiver, float amount);
+  void GiveProvince(CAIAgent* receiver, CProvince* province);
+  void GiveCoastalProvince(CAIAgent* receiver, CProvince* province);
+
+  bool IsCancelled() const { return cancelled; }
+  bool IsFinished() const { return finished; }
+  bool IsDying() const { return dying_; }
+  CAIAgent* GetParent() const { return parent; }
+  CCountry* GetOwner() const { return owner; }
+
+  CCountry* const owner;
+  bool active = false;
+  bool cancelled = false;
+  bool finished = false;
+  CAIAgent* parent = nullptr;
+  CAgentList children;
+  CUnitList heldUnits;
+
+ private:
+  bool dying_ = false;
+};
+
+// A copy of a list's items, for walks whose callees change the list.
+template <class T>
+std::vector<T> Snapshot(const CList<T>& list) {
+  std::vector<T> items;
+  for (const T& item : list) items.push_back(item);
+  return items;
+}
+
+// Every agent that exists, and those whose KILL is queued.
+bool IsLiveAgent(const CAIAgent* agent);
+std::size_t LiveAgentCount();
+// The agents whose KILL is still queued, oldest first.
+const std::vector<CAIAgent*>& DyingAgents();
+// Deletes the agents whose KILL is still queued (a game being torn down).
+void FreeDyingAgents();
