@@ -1,6 +1,6 @@
 // Content check of the generated pictures, palettes, fonts, sprite definitions and sounds,
 // read with the game's own readers (CBitmap, CPalette, CFont, CSprite's definition reader,
-// the wave reader behind CDirectSound), for what the game relies on: sizes, frame counts,
+// the unit sprite library, CDirectSound and its wave reader), for what the game relies on: sizes, frame counts,
 // strip heights, palettes whose art windows show without see-through pixels, an open
 // drop-down that covers its list, text-button skins as high as their fonts. The test runs in
 // the generated data folder.
@@ -15,11 +15,13 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/file.h"
 #include "core/keywords.h"
 #include "core/parse_context.h"
+#include "interface/map_view/drawn_unit_sprite.h"
 #include "media/bitmap.h"
 #include "media/font.h"
 #include "media/graphics.h"
@@ -337,120 +339,80 @@ TEST_F(MediaContent, ShieldsExistForEveryTagAndDiffer) {
 }
 
 // ---------------------------------------------------------------------------------------
-// Sprite definitions, read by the sprite's own reader.
+// Sprite definitions, read into the unit sprite library.
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-// The attributes of a sprite file name, as the unit sprite library reads them.
-std::vector<int> NameKey(const std::string& fileName) {
-  std::string name = Lower(fileName);
-  struct Attr {
-    char letter;
-    std::vector<std::string> words;
-    int fallback;
-  };
-  const Attr attrs[4] = {{'t',
-                          {"army", "navy", "church", "castle", "market", "farm", "city", "barrack",
-                           "fortress", "harbour", "siege", "hammer", "platta", "smoke", "fire"},
-                          15},
-                         {'c', {"bir"}, 1},
-                         {'a', {"normal", "stand", "walk", "expand", "fire", "death", "sink"}, 7},
-                         {'d', {"n", "ne", "e", "se", "s", "sw", "w", "nw"}, 8}};
-  std::vector<int> key;
-  auto wordAfter = [&](char letter, std::string* word) {
-    for (std::size_t i = 0; i + 1 < name.size(); ++i) {
-      if (name[i] == letter && name[i + 1] == '-') {
-        std::size_t end = name.find_first_of(". ", i + 2);
-        *word = name.substr(i + 2, end == std::string::npos ? std::string::npos : end - i - 2);
-        return true;
-      }
-    }
-    return false;
-  };
-  for (const Attr& a : attrs) {
-    std::string w;
-    int v = a.fallback;
-    if (wordAfter(a.letter, &w)) {
-      auto it = std::find(a.words.begin(), a.words.end(), w);
-      if (it != a.words.end()) v = static_cast<int>(it - a.words.begin());
-    }
-    key.push_back(v);
-  }
-  std::string level;
-  key.push_back(wordAfter('l', &level) ? std::atoi(level.c_str()) : 1);
-  return key;  // type, culture, animation, direction, level
-}
-
-TEST_F(MediaContent, SpriteDefinitionsParseAndCoverTheLibrary) {
+// Every sprite file is a prototype of the unit sprite library, found under the attributes
+// of its name; each reads as a sprite whose frames the map can draw.
+TEST_F(MediaContent, SpriteDefinitionsLoadIntoTheLibraryAndCoverIt) {
   RegisterKeywords();
-  std::vector<std::string> files = platform::ListDataFiles("gfx\\map\\units", "*.spr");
+  const std::vector<std::string> files = platform::ListDataFiles("gfx\\map\\units", "*.spr");
   ASSERT_FALSE(files.empty());
-  std::map<std::vector<int>, std::string> keys;
-  for (const std::string& file : files) {
-    const std::string path = "gfx\\map\\units\\" + file;
-    CSprite s;
-    {
-      CParseContext context(path, "r");
-      EXPECT_EQ(s.Read(context), 0) << file;
-    }
-    ASSERT_TRUE(testing_support::Boxes().empty()) << file << ": " << FirstBox();
-    const CCachedImage* image = s.Image();
-    ASSERT_NE(image, nullptr) << file;
-    ASSERT_GT(image->Width(), 0) << file;
-    EXPECT_EQ(image->StorageMode(), kStorageMemory)
-        << file << ": light and dark drawing needs run-length frames";
-    EXPECT_EQ(image->BitsPerPixel(), 8) << file;
-    EXPECT_EQ(image->Width() % s.FrameCount(), 0) << file;
-    const int fw = s.FrameWidth();
-    EXPECT_EQ(fw % 8, 0) << file << ": frames are drawn at up to a quarter size";
-    const CPoint hot = s.GetHotspot();
-    EXPECT_TRUE(hot.x >= 0 && hot.x < fw && hot.y >= 0 && hot.y < image->Height()) << file;
-    EXPECT_GT(s.GetSpeed(), 0) << file;
-    // Every frame shows something.
-    for (int f = 0; f < s.FrameCount(); ++f) {
-      int opaque = 0;
-      for (int y = 0; y < image->Height(); ++y) {
-        for (int x = f * fw; x < (f + 1) * fw; ++x) opaque += image->Row(y)[x] > 1;
+  {
+    CDrawnUnitSprite first;  // loads the library
+    ASSERT_NE(g_UnitSpriteLibrary, nullptr);
+    ASSERT_TRUE(testing_support::Boxes().empty()) << FirstBox();
+    const CUnitSpriteLibrary& library = *g_UnitSpriteLibrary;
+    EXPECT_EQ(library.Count(), static_cast<int>(files.size()));
+    std::map<std::tuple<int, int, int, int, int>, std::string> keys;
+    for (const std::string& file : files) {
+      const UnitSpriteKey key = ParseUnitSpriteFileName(file);
+      auto [it, fresh] = keys.emplace(
+          std::make_tuple(key.type, key.culture, key.animation, key.direction, key.level), file);
+      EXPECT_TRUE(fresh) << file << " has the attributes of " << it->second;
+      const CDrawnUnitSprite* prototype = library.Find(key);
+      ASSERT_NE(prototype, nullptr) << file;
+      const CSprite& s = prototype->Sprite();
+      const CCachedImage* image = s.Image();
+      ASSERT_NE(image, nullptr) << file;
+      ASSERT_GT(image->Width(), 0) << file;
+      EXPECT_EQ(image->StorageMode(), kStorageMemory)
+          << file << ": light and dark drawing needs run-length frames";
+      EXPECT_EQ(image->BitsPerPixel(), 8) << file;
+      EXPECT_EQ(image->Width() % s.FrameCount(), 0) << file;
+      const int fw = s.FrameWidth();
+      EXPECT_EQ(fw % 8, 0) << file << ": frames are drawn at up to a quarter size";
+      const CPoint hot = s.GetHotspot();
+      EXPECT_TRUE(hot.x >= 0 && hot.x < fw && hot.y >= 0 && hot.y < image->Height()) << file;
+      EXPECT_GT(s.GetSpeed(), 0) << file;
+      // Every frame shows something.
+      for (int f = 0; f < s.FrameCount(); ++f) {
+        int opaque = 0;
+        for (int y = 0; y < image->Height(); ++y) {
+          for (int x = f * fw; x < (f + 1) * fw; ++x) opaque += image->Row(y)[x] > 1;
+        }
+        EXPECT_GT(opaque, 0) << file << " frame " << f;
       }
-      EXPECT_GT(opaque, 0) << file << " frame " << f;
     }
-    auto [it, fresh] = keys.emplace(NameKey(file), file);
-    EXPECT_TRUE(fresh) << file << " has the attributes of " << it->second;
-  }
-  auto need = [&](int type, int anim, int dir, int level) {
-    EXPECT_TRUE(keys.count({type, 1, anim, dir, level}))
-        << "no sprite for type " << type << " animation " << anim << " direction " << dir
-        << " level " << level;
-  };
-  for (int navy = 0; navy <= 1; ++navy) {
-    for (int level = 1; level <= (navy ? 3 : 5); ++level) {
-      need(navy, 1, 8, level);  // standing
-      for (int dir = 0; dir < 8; ++dir) {
-        need(navy, 2, dir, level);  // walking
-        need(navy, 4, dir, level);  // fighting
+    // What the map asks the library for.
+    auto need = [&](int type, int anim, int dir, int level) {
+      EXPECT_NE(library.Find({type, 1, anim, dir, level}), nullptr)
+          << "no sprite for type " << type << " animation " << anim << " direction " << dir
+          << " level " << level;
+    };
+    for (int navy = 0; navy <= 1; ++navy) {
+      for (int level = 1; level <= (navy ? 3 : 5); ++level) {
+        need(navy, 1, 8, level);  // standing
+        for (int dir = 0; dir < 8; ++dir) {
+          need(navy, 2, dir, level);  // walking
+          need(navy, 4, dir, level);  // fighting
+        }
+        for (int dir = 0; dir <= 8; ++dir) need(navy, navy ? 6 : 5, dir, level);  // vanishing
       }
-      for (int dir = 0; dir <= 8; ++dir) need(navy, navy ? 6 : 5, dir, level);  // vanishing
+    }
+    for (int type = 2; type <= 9; ++type) {
+      for (int level = 1; level <= 3; ++level) need(type, 7, 8, level);
+    }
+    need(10, 7, 1, 1);  // siege
+    need(11, 7, 8, 1);  // new construction
+    need(11, 3, 8, 1);  // construction read from a saved game
+    need(12, 7, 8, 1);  // free plot
+    for (int level = 1; level <= 3; ++level) {
+      need(13, 7, 8, level);
+      need(14, 7, 8, level);
     }
   }
-  for (int type = 2; type <= 9; ++type) {
-    for (int level = 1; level <= 3; ++level) need(type, 7, 8, level);
-  }
-  need(10, 7, 1, 1);  // siege
-  need(11, 7, 8, 1);  // new construction
-  need(11, 3, 8, 1);  // construction read from a saved game
-  need(12, 7, 8, 1);  // free plot
-  for (int level = 1; level <= 3; ++level) {
-    need(13, 7, 8, level);
-    need(14, 7, 8, level);
-  }
-  // The examples of the library's name rules.
-  EXPECT_EQ(NameKey("c-bir t-army a-walk d-ne l-3.spr"), (std::vector<int>{0, 0, 2, 1, 3}));
-  EXPECT_EQ(NameKey("t-city.spr"), (std::vector<int>{6, 1, 7, 8, 1}));
+  FreeUnitSpriteLibrary();
 }
-
 
 // ---------------------------------------------------------------------------------------
 
