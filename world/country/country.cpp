@@ -657,6 +657,11 @@ void CCountry::AnnexCountry(int countryId) {
 
     EndWar(countryId);
     beaten->EndWar(GetCountryId());
+    // Invitations and declarations toward the beaten country are answered by nobody now.
+    for (CCountry* country : g_Countries) {
+      Relation* entry = country && country->relations ? country->relations->Get(countryId) : nullptr;
+      if (entry) entry->allianceOffer = entry->warDeclared = false;
+    }
     if (services.countryAnnexed && receivers::IsServer()) services.countryAnnexed(beaten, this);
     beaten->beaten = true;
 

@@ -566,6 +566,7 @@ TEST_F(CombatTest, SurvivorsStartAgainAfterABattle) {
   CLandUnit* b1 = Army(b_, kBattleProvince, 1000.0f);
   Combat* first = CCombatManager::CreateCombat(&p, 1, NewObjectId(), a1, b1);
   ASSERT_NE(first, nullptr);
+  const CObjectId firstId = first->Id();
   // A second enemy army stands idle beside the battle (it came in afterwards).
   CLandUnit* b2 = new CLandUnit(b_);
   b2->AssignNewId();
@@ -579,7 +580,8 @@ TEST_F(CombatTest, SurvivorsStartAgainAfterABattle) {
   g_Scheduler.DispatchDue();
   Combat* next = OnlyCombat(kBattleProvince);
   ASSERT_NE(next, nullptr);
-  EXPECT_NE(next, first);
+  EXPECT_NE(next->Id(), firstId);  // the first one is deleted: compare ids, not addresses
+  EXPECT_EQ(FindCombat(firstId), nullptr);
   EXPECT_EQ(a1->fieldCombat, next);
   EXPECT_EQ(b2->fieldCombat, next);
 }

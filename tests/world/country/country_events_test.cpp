@@ -394,6 +394,8 @@ TEST_F(CountryEventsTest, DiplomacyDropCases) {
       {"offers to an annexed country",
        [&] {
          d->RequestProposeMarriage(2);
+         d->RequestInviteAlliance(2);
+         ASSERT_TRUE(b_->relations->Get(4)->allianceOffer);
          d->SetWar(1);
          a_->SetWar(4);
          d->RequestOfferPeace(1);
@@ -404,6 +406,7 @@ TEST_F(CountryEventsTest, DiplomacyDropCases) {
        [&] {
          EXPECT_FALSE(g_DiplomacyServer->IsMarriageProposed(4, 2));
          EXPECT_FALSE(g_DiplomacyServer->IsPeaceOffered(4, 1));
+         EXPECT_FALSE(b_->relations->Get(4)->allianceOffer);
        }},
   };
   for (const Case& c : cases) {
