@@ -8,7 +8,10 @@
 #include "core/game_clock.h"
 #include "core/input.h"
 #include "core/scheduler.h"
+#include "media/cd_player.h"
 #include "media/graphics.h"
+#include "media/image.h"
+#include "world/session/game_mode.h"
 #include "world/session/game_session.h"
 #include "platform/timer.h"
 
@@ -40,7 +43,23 @@ void GameFrame() {
     g_DrawList->DrawAll();
   }
   // 8. End of game.
-  // 9. Waiting screen.
+  // 9. Waiting screen: the front-end music goes once the game has started; in a network game
+  // the picture stays up until then.
+  if (g_LoadingImage) {
+    if (g_GameSession && g_GameSession->started) {
+      if (g_MusicMood) {
+        g_MusicMood->mood = 2;
+        g_MusicMood->Update();
+      }
+      delete g_LoadingImage;
+      g_LoadingImage = nullptr;
+    } else if (game::IsMultiplayer() && !IsFrontEndActive()) {
+      if (g_BackBuffer) g_LoadingImage->BlitTo(0, 0, g_BackBuffer);
+    } else {
+      delete g_LoadingImage;
+      g_LoadingImage = nullptr;
+    }
+  }
   // 10. Present.
   CGraphics::Present();
   // 11. Ping and lag.

@@ -2,6 +2,9 @@
 #include "app/spine.h"
 #include "core/message_pump.h"
 #include "frontend/front_end_manager.h"
+#include "core/text_database.h"
+#include "media/font.h"
+#include "media/graphics.h"
 #include "media/image.h"
 #include "platform/timer.h"
 #include "platform/window.h"
@@ -14,8 +17,17 @@ bool FrontEndActive() { return IsFrontEndActive(); }
 // Builds the waiting screen and the game session before the first game frame.
 void BeginGame() {
   // 1. The waiting image, drawn and presented twice.
+  delete g_LoadingImage;
+  g_LoadingImage = new CSurface("gfx\\town.bmp", kStorageMemory, false);
+  for (int page = 0; page < 2; ++page) {
+    if (g_BackBuffer) g_LoadingImage->BlitTo(0, 0, g_BackBuffer);
+    CGraphics::Present();
+  }
   // 2. Darkened from (100, 100) to (700, 500).
+  g_LoadingImage->HalveBrightness(CRect{100, 100, 700, 500});
   // 3. WAITING_FOR_PLAYERS centred at (400, 300).
+  if (CFont* font = FindFont("gfx\\fonts\\garamond24bold.bmp"))
+    font->DrawCentredShadow(GetText("WAITING_FOR_PLAYERS"), 400, 300, g_LoadingImage, 0xFFFF);
   // 4. The game file name: start scenario path + ".kvg".
   // 5. A new game session from the file and the shared seed; its result cleared. A game that
   // could not be prepared does not run: back to the front end.

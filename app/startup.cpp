@@ -11,6 +11,8 @@
 #include "frontend/front_end_manager.h"
 #include "interface/map_view/drawn_unit_sprite.h"
 #include "interface/map_view/map_view_hooks.h"
+#include "frontend/front_end_screen.h"
+#include "net/session/network.h"
 #include "widgets/desktop.h"
 #include "widgets/framed_window.h"
 #include "widgets/loading_bar.h"
@@ -148,6 +150,7 @@ int WinMain(void*, void*, const char*, int) {
   // 21. The 101 sound effects.
   LoadSoundTable();
   // 22. Network facade and session provider.
+  g_Network = new CNetwork(false);
   // 23. Loading bar: INIT_INTERFACE.
   ShowLoadingStep(*loadingBar, 44, "INIT_INTERFACE");
   // 24. Palettes, text-button skins, status colours, control types, window spans.
@@ -182,7 +185,8 @@ int WinMain(void*, void*, const char*, int) {
   StartWorldGlobals();
   // 34. Front-end screen 0.
   if (g_FrontEnd == nullptr) g_FrontEnd = new CFrontEndManager;
-  game::SetModeHooks({nullptr, [] { return IsFrontEndActive(); }});
+  game::SetModeHooks({[] { return g_Network != nullptr && g_Network->IsMultiplayer(); },
+                      [] { return IsFrontEndActive(); }});
   g_FrontEnd->ShowScreen(0);
   // 35. The loading bar goes; the main loop.
   delete loadingBar;
@@ -238,6 +242,7 @@ void Shutdown() {
     delete *tiles;
     *tiles = nullptr;
   }
+  FreeFrontEndShadows();
   FreeWindowSpans();
   // 7. Draw list.
   delete g_DrawList;
@@ -254,6 +259,11 @@ void Shutdown() {
   g_Input = nullptr;
   CInput::SetScreenAreaHook(nullptr);
   // 11. Session provider, network facade.
+  if (g_Network != nullptr) {
+    g_Network->DestroySession();
+    delete g_Network;
+    g_Network = nullptr;
+  }
   // 12. Placeholder picture.
   delete g_PlaceholderPicture;
   g_PlaceholderPicture = nullptr;

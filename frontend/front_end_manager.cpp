@@ -1,15 +1,37 @@
 #include "frontend/front_end_manager.h"
 
+#include <new>
+
+#include "core/error.h"
+#include "core/event.h"
+#include "core/event_types.h"
+#include "core/game_settings.h"
 #include "core/receivers.h"
+#include "core/text_database.h"
+#include "frontend/front_end_screen.h"
+#include "frontend/screens/main_menu.h"
+#include "media/graphics.h"
+#include "platform/system_time.h"
+#include "widgets/message_box.h"
+#include "widgets/widget_input.h"
 #include "widgets/widget_services.h"
 
 CFrontEndManager* g_FrontEnd = nullptr;
 
-CFrontEndManager::CFrontEndManager() : CElement("FrontEndManager") {
+namespace {
+
+void SaveSettings() {
+  if (g_GameSettings != nullptr) g_GameSettings->Save();
+}
+
+}  // namespace
+
+CFrontEndManager::CFrontEndManager() : CElement("Drawable") {
   receivers::Registered().frontEndHandleEvent = [this](CKVEvent* event) {
     return HandleEvent(event);
   };
   widget_services::Registered().frontEndActive = [this] { return IsActive(); };
+  SetScreenFactory(kMainMenu, [](CFrontEndScreen*) { return std::make_unique<CMainMenuScreen>(); });
 }
 
 CFrontEndManager::~CFrontEndManager() {
@@ -17,10 +39,131 @@ CFrontEndManager::~CFrontEndManager() {
   widget_services::Registered().frontEndActive = nullptr;
 }
 
-void CFrontEndManager::ShowScreen(int /*screenId*/) { active_ = 1; }
+void CFrontEndManager::SetScreenFactory(int screenId, ScreenFactory factory) {
+  if (screenId < 0 || screenId >= kScreenIdCount) return;
+  factories_[static_cast<std::size_t>(screenId)] = std::move(factory);
+}
 
-int CFrontEndManager::Draw(int /*parameter*/) { return 0; }
+bool CFrontEndManager::IsScreenId(int screenId) {
+  return (screenId >= 0 && screenId <= 8) || screenId == kCredits || screenId == kLobby;
+}
 
-int CFrontEndManager::HandleEvent(CKVEvent* /*event*/) { return 0; }
+int CFrontEndManager::SeedFromTime() {
+  const platform::SystemTime t = platform::GetSystemTimeUtc();
+  std::uint32_t seed = 1;
+  for (std::uint16_t word : {t.year, t.month, t.dayOfWeek, t.day, t.hour, t.minute, t.second,
+                             t.milliseconds})
+    seed *= word;
+  return static_cast<int>(seed);
+}
+
+void CFrontEndManager::DropScreen() {
+  active_ = 0;
+  currentScreen_.reset();
+}
+
+std::unique_ptr<CFrontEndScreen> CFrontEndManager::MakeScreen(int screenId, CFrontEndScreen* parent) {
+  const ScreenFactory& factory = factories_[static_cast<std::size_t>(screenId)];
+  try {
+    return factory(parent);
+  } catch (const std::bad_alloc&) {
+    LogLine("Front end: no memory for screen %d", screenId);
+    return nullptr;
+  }
+}
+
+void CFrontEndManager::MakeCurrent(std::unique_ptr<CFrontEndScreen> screen) {
+  currentScreen_ = std::move(screen);
+  active_ = 1;
+}
+
+void CFrontEndManager::ShowMainMenuAfterFailure() {
+  stackDepth_ = 0;
+  currentScreen_.reset();
+  if (factories_[kMainMenu]) MakeCurrent(MakeScreen(kMainMenu, nullptr));
+  else active_ = 1;
+}
+
+void CFrontEndManager::ShowScreen(int screenId) {
+  if (!IsScreenId(screenId)) return;
+  if (screenId == kSinglePlayer || screenId == kHostSetup) sharedSeed_ = SeedFromTime();
+  if (!factories_[static_cast<std::size_t>(screenId)]) {
+    LogLine("Front end: screen %d does not exist yet; the main menu instead", screenId);
+    ShowMainMenuAfterFailure();
+    return;
+  }
+  if (screenId == kMainMenu) stackDepth_ = 0;
+  currentScreen_.reset();
+  std::unique_ptr<CFrontEndScreen> screen = MakeScreen(screenId, nullptr);
+  if (screen == nullptr && screenId == kLobby) {
+    new CMessageBox(GetText("KB_NAME"), GetText("KB_NO_NAME_SERVER"), CMessageBox::kErrorLifetime);
+    ShowMainMenuAfterFailure();
+    return;
+  }
+  MakeCurrent(std::move(screen));
+}
+
+void CFrontEndManager::ShowScreenWith(int screenId, CFrontEndScreen* parent) {
+  if (screenId != kClientSetup && screenId != kHostSetup) return;
+  if (screenId == kHostSetup) sharedSeed_ = SeedFromTime();
+  if (!factories_[static_cast<std::size_t>(screenId)]) {
+    LogLine("Front end: screen %d does not exist yet; the main menu instead", screenId);
+    if (currentScreen_.get() == parent) (void)currentScreen_.release();
+    ShowMainMenuAfterFailure();
+    return;
+  }
+  std::unique_ptr<CFrontEndScreen> screen = MakeScreen(screenId, parent);
+  // The parent now belongs to the new screen.
+  if (currentScreen_.get() == parent) (void)currentScreen_.release();
+  MakeCurrent(std::move(screen));
+}
+
+int CFrontEndManager::Draw(int parameter) {
+  if (currentScreen_ != nullptr) currentScreen_->Draw(parameter);
+  return 0;
+}
+
+int CFrontEndManager::HandleEvent(CKVEvent* event) {
+  if (currentScreen_ == nullptr || event == nullptr) return 0;
+  if (event->GetType() == _CKVEVT_KEYUP_ && widget_input::EventKey(*event) == kScreenshotKey) {
+    CGraphics::SaveScreenshot();
+    return 3;
+  }
+  const int answer = currentScreen_->HandleInput(event);
+  if (answer != 1 || currentScreen_ == nullptr) return answer;
+
+  CFrontEndScreen& screen = *currentScreen_;
+  const int id = screen.ScreenId();
+  if (id == kConnection && g_GameSettings != nullptr) {
+    g_GameSettings->SetPlayerName(screen.EnteredPlayerName());
+    SaveSettings();
+  }
+  if (id == kVictory) {
+    stackDepth_ = 0;
+    DropScreen();
+    ShowScreen(kCredits);
+    return 3;
+  }
+  if (screen.IsRunning()) {
+    const int next = screen.NextScreenId();
+    if (next != kStartGame) {
+      if (stackDepth_ < kStackSize) backStack_[static_cast<std::size_t>(stackDepth_++)] = id;
+      else LogLine("Front end: back stack full; screen %d not kept", id);
+      DropScreen();
+      ShowScreen(next);
+      return 3;
+    }
+    startScenarioPath_ = screen.StartScenarioPath();
+    stackDepth_ = 0;
+    DropScreen();
+    SaveSettings();
+    return 3;
+  }
+  DropScreen();
+  const int back = stackDepth_ > 0 ? backStack_[static_cast<std::size_t>(--stackDepth_)] : kMainMenu;
+  ShowScreen(back);
+  SaveSettings();
+  return 3;
+}
 
 bool IsFrontEndActive() { return g_FrontEnd != nullptr && g_FrontEnd->IsActive(); }

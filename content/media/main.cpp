@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
   gen::WriteLandscape(out);
   gen::WriteInterface(out);
   gen::WriteSplash(out);
+  gen::WriteFrontEnd(out);
   gen::WriteFonts(out);
   gen::WriteSounds(out);
   gen::WriteContactSheet(out);

@@ -81,6 +81,10 @@ void WriteMapSprites(Output& out);
 void WriteInterface(Output& out);
 void WriteLandscape(Output& out);
 void WriteSplash(Output& out);
+// The front end; the sizes of one frame of its buttons.
+inline constexpr int kBigButtonWidth = 200, kBigButtonHeight = 34;
+inline constexpr int kButtonWidth = 128, kButtonHeight = 30;
+void WriteFrontEnd(Output& out);
 void WriteFonts(Output& out);
 void WriteSounds(Output& out);
 void WriteContactSheet(Output& out);

@@ -461,6 +461,13 @@ TEST_F(MediaContent, InterfacePicturesHaveTheirFrames) {
       {"gfx\\interface\\menu\\scrollbar_bar.bmp", 8, 4, 0, 0},
       {"gfx\\map\\minimap_frame.bmp", 24, 1, 152, 152},
       {"gfx\\interface\\button area\\minimap_btn_base.bmp", 24, 1, 152, 36},
+      {"gfx\\interface\\frontend\\bg_start.bmp", 24, 1, 800, 600},
+      {"gfx\\interface\\frontend\\btn_frontend_big.bmp", 24, 4, 0, 0},
+      {"gfx\\interface\\frontend\\btn_frontend.bmp", 24, 4, 0, 0},
+      {"gfx\\interface\\frontend\\btn_frontend_shadow.bmp", 8, 1, 0, 0},
+      {"gfx\\interface\\frontend\\btn_frontend_big_shadow.bmp", 8, 1, 0, 0},
+      {"gfx\\interface\\frontend\\box_doublesize_shadow.bmp", 8, 1, 0, 0},
+      {"gfx\\interface\\frontend\\box_triplesize_shadow.bmp", 8, 1, 0, 0},
   };
   for (const Pic& p : pics) {
     Picture bmp;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/file.h"
+#include "core/text_format.h"
 #include "core/keywords.h"
 #include "core/parse_context.h"
 #include "core/text_database.h"
@@ -504,6 +505,12 @@ TEST(WorldContent, TextDatabaseHoldsEveryKeyTheGameAsksFor) {
                                    "FEOPT_MISSIONS",
                                    "FEOPT_BASEVP",
                                    "FEOPT_AUTOSAVE",
+                                   "FEMAINBTN_SINGLE",
+                                   "FEMAINBTN_MULTIPLAYER",
+                                   "FEMAINBTN_CREDITS",
+                                   "FEMAINBTN_EXIT",
+                                   "KB_NAME",
+                                   "KB_NO_NAME_SERVER",
                                    "MIN",
                                    "REB"};
   for (int i = 1; i <= 5; ++i) {
@@ -524,32 +531,42 @@ TEST(WorldContent, TextDatabaseHoldsEveryKeyTheGameAsksFor) {
   EXPECT_STREQ(GetText("ska"), GetText("SKA"));
 }
 
-// Texts used as printf formats carry exactly the conversions their callers pass.
+// Texts used as formats carry a leading part of the conversions their callers fill, by the
+// formatter's own rule; every other text holds none ("%%" stands for a percent sign).
 TEST(WorldContent, FormatTextsCarryTheirCallersConversions) {
   ASSERT_TRUE(TextsLoaded());
-  auto conversions = [](const char* text) {
-    std::string list;
-    for (const char* p = text; *p; ++p)
-      if (*p == '%') {
-        list += p[1] ? p[1] : '?';
-        if (p[1]) ++p;
-      }
-    return list;
+  struct Format {
+    const char* key;  // a key, or a prefix ending in '*'
+    const char* conversions;
   };
-  EXPECT_EQ(conversions(GetText("CONSTRUCTIONREMAIN")), "d");
+  const Format formats[] = {
+      {"CONSTRUCTIONREMAIN", "d"},
+      {"EVENTNAME*", "s"},
+      {"EVENTDESC*", "s"},
+  };
+  auto formatOf = [&](const std::string& key) -> const char* {
+    for (const Format& f : formats) {
+      std::string_view k = f.key;
+      if (k.back() == '*' ? key.rfind(k.substr(0, k.size() - 1), 0) == 0 : key == k)
+        return f.conversions;
+    }
+    return nullptr;
+  };
+  EXPECT_TRUE(FormatTextFits(GetText("CONSTRUCTIONREMAIN"), "d"));
+  EXPECT_NE(std::string(GetText("CONSTRUCTIONREMAIN")).find("%d"), std::string::npos);
   std::vector<std::uint8_t> raw = ReadBytes("config\\text.csv");
   std::string text(raw.begin(), raw.end());
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     std::string key = text.substr(start, text.find(';', start) - start);
-    start = end + 1;
-    if (key.empty() || key[0] == '#' || key == "CONSTRUCTIONREMAIN") continue;
-    std::string c = conversions(GetText(key.c_str()));
-    if (key.rfind("EVENTNAME", 0) == 0 || key.rfind("EVENTDESC", 0) == 0) {
-      EXPECT_TRUE(c.empty() || c == "s") << key;
+    start = end == std::string::npos ? text.size() : end + 1;
+    if (key.empty() || key[0] == '#') continue;
+    const char* conversions = formatOf(key);
+    if (conversions != nullptr) {
+      EXPECT_TRUE(FormatTextFits(GetText(key.c_str()), conversions)) << key;
     } else {
-      EXPECT_TRUE(c.empty()) << key << " is no format but holds %" << c;
+      EXPECT_TRUE(FormatTextFits(GetText(key.c_str()), "")) << key << " is no format but holds %";
     }
   }
 }

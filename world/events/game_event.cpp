@@ -1,5 +1,7 @@
 #include "world/events/game_event.h"
 
+#include "core/text_format.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -178,15 +180,8 @@ int EventCommandTypeOf(int keywordId) {
 }
 
 std::string ReplaceEventPlaceholder(const std::string& text, const std::string& replacement) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size() && out.size() < kEventTextMax;) {
-    if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == 's') {
-      out += replacement;
-      i += 2;
-    } else {
-      out += text[i++];
-    }
-  }
+  // "%t", the form of address, is filled after this.
+  std::string out = FormatText(text, {FormatArg::Str(replacement)}, "t");
   if (out.size() > kEventTextMax) out.resize(kEventTextMax);
   return out;
 }

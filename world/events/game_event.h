@@ -136,6 +136,7 @@ class CGameEvent : public CNamedObject, public CReceiverObject {
   std::string description_;
 };
 
-// Every "%s" of the text becomes the replacement, as it stands; the result is cut at
-// kEventTextMax characters.
+// The text's one "%s" becomes the replacement and "%t" stays for the form of address; a
+// text with any other conversion shows as it stands. The result is cut at kEventTextMax
+// characters.
 std::string ReplaceEventPlaceholder(const std::string& text, const std::string& replacement);

@@ -11,7 +11,10 @@
 #include "world/session/save_services.h"
 
 ScenarioInfo* g_ScenarioInfo = nullptr;
-int g_GameType = 0;
+int g_VictoryCondition = 0;
+int g_VictoryYear = 1792;
+int g_VictoryPointTarget = 500;
+int g_DeathmatchValue = 50;
 
 namespace {
 
@@ -215,7 +218,7 @@ CBlockNode* ScenarioInfo::Write(std::string_view sessionFileName) {
   block->Add(new CPairNode(kKeywordTutorial, new CBoolNode(tutorial)));
   block->Add(new CPairNode(kKeywordStartyear, new CIntNode(startyear)));
   block->Add(new CPairNode(kKeywordEndyear, new CIntNode(endyear)));
-  block->Add(new CPairNode(kKeywordGametype, new CIntNode(g_GameType)));
+  block->Add(new CPairNode(kKeywordGametype, new CIntNode(g_VictoryCondition)));
   block->Add(new CPairNode(kKeywordSaved, new CBoolNode(true)));
   block->Add(new CPairNode(kKeywordOptionmode, new CIntNode(optionmode)));
   CGameSettingsRecord defaults;

@@ -81,8 +81,14 @@ class ScenarioInfo {
 
 // The header of the current scenario; null when none was made.
 extern ScenarioInfo* g_ScenarioInfo;
-// The victory condition of the running game, set by the front end.
-extern int g_GameType;
+// The victory condition of the running game (0 standard, 1 supremacy, 2 deathmatch,
+// 3 mission), set by the front end and written into saved games as `gametype`; the year of
+// the standard condition, the victory points with which a country wins, and the number of
+// the deathmatch condition.
+extern int g_VictoryCondition;
+extern int g_VictoryYear;
+extern int g_VictoryPointTarget;
+extern int g_DeathmatchValue;
 
 // The option file of a saved game: its whole path with ".cfg" appended.
 std::string OptionFileNameFor(std::string_view savePath);

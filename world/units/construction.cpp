@@ -12,6 +12,7 @@
 #include "core/keywords.h"
 #include "core/parse_context.h"
 #include "core/text_database.h"
+#include "core/text_format.h"
 #include "world/session/date_block.h"
 #include "world/map/map_tables.h"
 #include "world/map/province.h"
@@ -21,34 +22,9 @@
 namespace {
 
 
-// The text with the number in place of its first integer conversion ("%d", "%i", with
-// flags and width); "%%" gives "%" and every other character stays as it is. The text is
-// never used as a format.
+// The text with the number in its one integer conversion; the text is never a format.
 std::string WithNumber(const char* text, int number) {
-  std::string out;
-  bool substituted = false;
-  for (const char* p = text; *p != '\0'; ++p) {
-    if (*p != '%') {
-      out += *p;
-      continue;
-    }
-    if (p[1] == '%') {
-      out += '%';
-      ++p;
-      continue;
-    }
-    const char* q = p + 1;
-    while (*q == '-' || *q == '+' || *q == ' ' || *q == '0' || *q == '#') ++q;
-    while (std::isdigit(static_cast<unsigned char>(*q))) ++q;
-    if (!substituted && (*q == 'd' || *q == 'i')) {
-      out += std::to_string(number);
-      substituted = true;
-      p = q;
-      continue;
-    }
-    out += *p;
-  }
-  return out;
+  return FormatText(text ? text : "", {FormatArg::Int(number)});
 }
 
 // Reads an id block value, or reports the key.

@@ -391,7 +391,7 @@ TEST_F(GameEventTest, TextsReplacePlaceholdersLiterallyAndBounded) {
   const std::string longText(3000, 'w');
   Texts(
       "EVENTNAME5;Storm over %s %d%n\n"
-      "EVENTDESC5;At %s the sea rose, %x %s %t.\n"
+      "EVENTDESC5;At %s the sea rose, %t.\n"
       "EVENTNAME115;The death of %s\n"
       "EVENTDESC115;" +
       longText + " %s\n");
@@ -409,9 +409,10 @@ TEST_F(GameEventTest, TextsReplacePlaceholdersLiterallyAndBounded) {
   EXPECT_EQ(Fire(5, 1, 8), 3);
   CGameEvent* event = Event(5);
   EXPECT_TRUE(event->shown);
-  EXPECT_EQ(event->Title(), "Storm over Kalmar %d%n");
-  EXPECT_STREQ(event->GetName(), "Storm over Kalmar %d%n");
-  EXPECT_EQ(event->Description(), "At Kalmar the sea rose, %x Kalmar Sire.");
+  // A text asking for more than the province shows as it stands.
+  EXPECT_EQ(event->Title(), "Storm over %s %d%n");
+  EXPECT_STREQ(event->GetName(), "Storm over %s %d%n");
+  EXPECT_EQ(event->Description(), "At Kalmar the sea rose, Sire.");
 
   EXPECT_EQ(Fire(115, 1, 8), 3);
   EXPECT_EQ(Event(115)->Title(), "The death of Folke");

@@ -46,7 +46,7 @@ class SaveGameTest : public country_test::CountryWorldTest {
     };
     ReplaceScenarioInfo();
     InitObjectIndexes(g_NullId);
-    g_GameType = 0;
+    g_VictoryCondition = 0;
   }
   void TearDown() override {
     FreeScenarioInfo();
@@ -253,7 +253,7 @@ TEST_F(SaveGameTest, HeaderDefaultsOptionFileAndNationOrder) {
 
   // Saved with only country 3 alive: nation 12 is left out; the game type is the game's.
   Make(3);
-  g_GameType = 2;
+  g_VictoryCondition = 2;
   ASSERT_EQ(Save("auto.kvg"), 0);
   const std::string text = ReadFile("auto.kvg");
   EXPECT_NE(text.find("gametype  = 2"), std::string::npos);

@@ -1,0 +1,190 @@
+// The front end's pictures under gfx\interface\frontend: the main menu's background (a
+// northern night over a fjord with the northern lights), the big and normal buttons (four
+// frames each: plain, over, down, disabled) and the four dark shadows that stand behind
+// buttons and boxes (8-bit; 255 leaves the screen as it is, lower indices darken it).
+#include <algorithm>
+#include <cmath>
+
+#include "content/media/output.h"
+
+namespace gen {
+namespace {
+
+using content::Rgb;
+constexpr int W = 800, H = 600;
+
+Palette GreyPalette() {
+  Palette pal(256);
+  for (int i = 0; i < 256; ++i) {
+    const auto v = static_cast<std::uint8_t>(i);
+    pal[static_cast<std::size_t>(i)] = {v, v, v};
+  }
+  return pal;
+}
+
+void NightSky(ImageRgb& img, int horizon) {
+  for (int y = 0; y < horizon; ++y) {
+    const double t = static_cast<double>(y) / horizon;
+    const Rgb c = Mix(Rgb{6, 10, 26}, Rgb{30, 42, 74}, t);
+    for (int x = 0; x < W; ++x) img.Set(x, y, c);
+  }
+  // The northern lights: curtains of green and violet that waver along the sky.
+  for (int x = 0; x < W; ++x) {
+    const double centre = 150 + 50 * std::sin(x / 110.0) + 20 * std::sin(x / 37.0 + 1.3);
+    const double strength = 0.35 + 0.65 * Fractal(x / 90.0, 0.3, 4, 51u);
+    for (int y = 20; y < horizon; ++y) {
+      const double d = (y - centre) / 70.0;
+      double a = std::exp(-d * d) * strength;
+      a *= 0.6 + 0.4 * Fractal(x / 6.0, y / 60.0, 3, 52u);
+      const Rgb glow = y < centre ? Mix(Rgb{140, 80, 170}, Rgb{60, 220, 140}, 0.6) : Rgb{70, 230, 150};
+      img.Blend(x, y, glow, std::min(0.75, a));
+    }
+  }
+  // Stars.
+  Noise noise(77u);
+  for (int i = 0; i < 420; ++i) {
+    const int x = noise.Below(W), y = noise.Below(horizon);
+    const double b = 0.4 + 0.6 * noise.Unit();
+    img.Blend(x, y, Rgb{255, 250, 230}, b);
+  }
+}
+
+void Fjord(ImageRgb& img, int horizon) {
+  struct Ridge {
+    double height, scale;
+    std::uint32_t seed;
+    Rgb colour;
+  };
+  const Ridge ridges[2] = {{150, 170, 61u, {20, 26, 44}}, {90, 90, 62u, {10, 14, 24}}};
+  for (const Ridge& r : ridges) {
+    for (int x = 0; x < W; ++x) {
+      // The fjord opens in the middle.
+      const double open = 1.0 - 0.85 * std::exp(-std::pow((x - 400) / 150.0, 2));
+      const double top = horizon - r.height * open * Fractal(x / r.scale, 0.7, 4, r.seed);
+      for (int y = static_cast<int>(top); y < horizon; ++y) img.Set(x, y, r.colour);
+    }
+  }
+  for (int y = horizon; y < H; ++y) {
+    const double t = static_cast<double>(y - horizon) / (H - horizon);
+    for (int x = 0; x < W; ++x) {
+      // The sky mirrored, darker and broken by ripples.
+      const int my = std::max(0, horizon - 1 - (y - horizon) / 2);
+      const double ripple = Fractal(x / 40.0, y / 4.0, 3, 63u);
+      Rgb c = Scale(img.Get(x, my), 0.45 + 0.25 * ripple);
+      c = Mix(c, Rgb{4, 8, 16}, std::min(1.0, t * 1.4));
+      img.Set(x, y, c);
+    }
+  }
+}
+
+// A carved frame of dark wood with gold edges round the picture.
+void Frame(ImageRgb& img) {
+  for (int y = 0; y < H; ++y) {
+    for (int x = 0; x < W; ++x) {
+      const int d = std::min(std::min(x, y), std::min(W - 1 - x, H - 1 - y));
+      if (d >= 14) continue;
+      Rgb wood = Mix(Rgb{52, 30, 16}, Rgb{92, 56, 28}, Fractal(x / 9.0, y / 2.0, 3, 64u));
+      if (d == 0 || d == 13) wood = Rgb{10, 6, 2};
+      else if (d == 2 || d == 11) wood = Rgb{196, 150, 64};
+      img.Set(x, y, wood);
+    }
+  }
+}
+
+// A plate of oak with a gold rim: frame 0 plain, 1 lit (pointer over it), 2 pressed,
+// 3 disabled.
+ImageRgb ButtonStrip(int w, int h) {
+  ImageRgb strip(w * 4, h);
+  for (int f = 0; f < 4; ++f) {
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const double grain = Fractal(x / 14.0, y / 2.5, 3, 71u);
+        Rgb base = Mix(Rgb{74, 42, 20}, Rgb{112, 68, 32}, grain);
+        // Lit from above, pressed from below.
+        const double v = static_cast<double>(y) / (h - 1);
+        base = Scale(base, f == 2 ? 0.75 + 0.2 * v : 1.15 - 0.3 * v);
+        if (f == 1) base = Mix(base, Rgb{170, 110, 50}, 0.35);
+        if (f == 3) {
+          const int g = (base.r + base.g + base.b) / 3;
+          base = Rgb{static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(g),
+                     static_cast<std::uint8_t>(g)};
+        }
+        const int d = std::min(std::min(x, y), std::min(w - 1 - x, h - 1 - y));
+        Rgb rim = f == 3 ? Rgb{120, 120, 120} : (f == 1 ? Rgb{240, 200, 100} : Rgb{200, 156, 66});
+        if (d == 0) base = Rgb{16, 10, 4};
+        else if (d == 1) base = f == 2 ? Scale(rim, 0.7) : rim;
+        strip.Set(f * w + x, y, base);
+      }
+    }
+  }
+  return strip;
+}
+
+// A soft dark patch: the body lies 4 pixels right of and below what it shadows, which
+// stands 8 pixels from the left edge.
+Image8 ShadowPatch(int w, int h) {
+  Image8 img(w + 16, h + 8, 255);
+  const double left = 12, top = 4, right = 12 + w, bottom = 4 + h, soft = 4;
+  for (int y = 0; y < img.h; ++y) {
+    for (int x = 0; x < img.w; ++x) {
+      const double cx = x + 0.5, cy = y + 0.5;
+      const double dx = std::max({left - cx, 0.0, cx - right});
+      const double dy = std::max({top - cy, 0.0, cy - bottom});
+      const double d = std::sqrt(dx * dx + dy * dy);
+      if (d >= soft) continue;
+      // 72 in the body (about a quarter of the light), up to 254 at the soft edge.
+      const double k = d / soft;
+      img.Set(x, y, static_cast<std::uint8_t>(std::lround(72 + (254 - 72) * k)));
+    }
+  }
+  return img;
+}
+
+void NoKeyGreen(ImageRgb& img) {
+  for (Rgb& c : img.px) {
+    if (c.r < 8 && c.g > 251 && c.b < 8) c.g = 250;
+  }
+}
+
+}  // namespace
+
+void WriteFrontEnd(Output& out) {
+  const std::string folder = "gfx\\interface\\frontend\\";
+  ImageRgb bg(W, H);
+  const int horizon = 380;
+  NightSky(bg, horizon);
+  Fjord(bg, horizon);
+  Frame(bg);
+  NoKeyGreen(bg);
+  out.Bmp24(folder + "bg_start.bmp", bg);
+  ImageRgb half(W / 2, H / 2);
+  for (int y = 0; y < H / 2; ++y)
+    for (int x = 0; x < W / 2; ++x) half.Set(x, y, bg.Get(x * 2, y * 2));
+  out.AddToSheet("Front end (half size)", "bg_start.bmp", half);
+
+  struct Button {
+    const char* name;
+    int w, h;
+  };
+  const Button buttons[2] = {{"btn_frontend_big", kBigButtonWidth, kBigButtonHeight},
+                             {"btn_frontend", kButtonWidth, kButtonHeight}};
+  for (const Button& b : buttons) {
+    ImageRgb strip = ButtonStrip(b.w, b.h);
+    NoKeyGreen(strip);
+    out.Bmp24(folder + b.name + ".bmp", strip);
+    out.AddToSheet("Front end", b.name, strip);
+  }
+
+  const Palette grey = GreyPalette();
+  const Button shadows[4] = {{"btn_frontend_shadow", kButtonWidth, kButtonHeight},
+                             {"btn_frontend_big_shadow", kBigButtonWidth, kBigButtonHeight},
+                             {"box_doublesize_shadow", 256, 80},
+                             {"box_triplesize_shadow", 384, 120}};
+  for (const Button& s : shadows) {
+    const Image8 img = ShadowPatch(s.w, s.h);
+    out.Bmp8(folder + s.name + ".bmp", img, grey);
+    out.AddToSheet("Front end", s.name, ToRgb(img, grey, {200, 200, 200}));
+  }
+}
+
+}  // namespace gen

@@ -1,0 +1,91 @@
+#include "frontend/front_end_screen.h"
+
+#include "core/text_database.h"
+#include "media/font.h"
+#include "media/graphics.h"
+#include "media/image.h"
+#include "media/picture.h"
+
+std::array<CPicture*, 4> g_FrontEndShadows{};
+
+namespace {
+
+constexpr const char* kShadowFiles[4] = {
+    "gfx\\interface\\frontend\\btn_frontend_shadow.bmp",
+    "gfx\\interface\\frontend\\btn_frontend_big_shadow.bmp",
+    "gfx\\interface\\frontend\\box_doublesize_shadow.bmp",
+    "gfx\\interface\\frontend\\box_triplesize_shadow.bmp",
+};
+
+CPicture* LoadShadow(const char* file) {
+  auto* picture = new CPicture(file);
+  picture->CompressRle();
+  if (picture->Image() != nullptr) picture->Image()->SetStorageMode(kStorageRleDark);
+  return picture;
+}
+
+void LoadFrontEndShadows() {
+  for (std::size_t i = 0; i < g_FrontEndShadows.size(); ++i) {
+    if (g_FrontEndShadows[i] == nullptr) g_FrontEndShadows[i] = LoadShadow(kShadowFiles[i]);
+  }
+}
+
+}  // namespace
+
+void FreeFrontEndShadows() {
+  for (CPicture*& shadow : g_FrontEndShadows) {
+    delete shadow;
+    shadow = nullptr;
+  }
+}
+
+void ReloadFrontEndShadows() {
+  for (std::size_t i = 0; i < g_FrontEndShadows.size(); ++i) {
+    delete g_FrontEndShadows[i];
+    g_FrontEndShadows[i] = LoadShadow(kShadowFiles[i]);
+  }
+}
+
+void DrawFrontEndShadow(int which, int x, int y) {
+  if (which < 0 || which >= static_cast<int>(g_FrontEndShadows.size())) return;
+  CPicture* shadow = g_FrontEndShadows[static_cast<std::size_t>(which)];
+  if (shadow == nullptr) return;
+  shadow->SetPosition(x - 8, y);
+  shadow->Draw(0);
+}
+
+void LabelFrontEndButton(const char* textKey, CPicture& button, CFont* font) {
+  button.MakeOwnCopy();
+  CCachedImage* image = button.Image();
+  if (image == nullptr || font == nullptr) return;
+  const char* text = GetText(textKey);
+  const int q = image->Width() / 4;
+  const int y = (image->Height() - font->GlyphHeight()) / 2;
+  const std::uint16_t colours[4] = {
+      CGraphics::MakeColour(255, 255, 255), CGraphics::MakeColour(246, 237, 153),
+      CGraphics::MakeColour(246, 237, 153), CGraphics::MakeColour(128, 128, 128)};
+  for (int frame = 0; frame < 4; ++frame)
+    font->DrawCentredShadow(text, frame * q + q / 2, y, image, colours[frame]);
+}
+
+CFrontEndScreen::CFrontEndScreen(const char* backgroundFile) : CElement("Drawable") {
+  LoadFrontEndShadows();
+  if (backgroundFile != nullptr)
+    background_ = std::make_unique<CSurface>(backgroundFile, kStorageMemory, false);
+}
+
+CFrontEndScreen::~CFrontEndScreen() = default;
+
+int CFrontEndScreen::HandleInput(CKVEvent* /*event*/) {
+  if (inputDelay_ > 0) {
+    --inputDelay_;
+    return 3;
+  }
+  return 0;
+}
+
+int CFrontEndScreen::Draw(int /*parameter*/) {
+  if (background_ != nullptr && g_BackBuffer != nullptr)
+    background_->BlitRectTo(0, 0, CRect{0, 0, 800, 600}, nullptr, g_BackBuffer, nullptr);
+  return 0;
+}

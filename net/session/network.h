@@ -1,0 +1,43 @@
+// The network facade: the always-present front of the session provider, through which the
+// rest of the program reaches the session, so that the provider can be replaced behind it.
+// It registers what the lower layers ask of the network (host or client, session open,
+// own index, the player table, player names for saved games).
+#pragma once
+
+class CSession;
+
+class CNetwork {
+ public:
+  // Makes the provider unless noSession is set; registers the hooks.
+  explicit CNetwork(bool noSession = false);
+  // Clears the hooks; the provider is DestroySession's.
+  virtual ~CNetwork();
+  CNetwork(const CNetwork&) = delete;
+  CNetwork& operator=(const CNetwork&) = delete;
+
+  // Makes a provider when there is none; true.
+  bool CreateSession();
+  // Deletes the provider.
+  void DestroySession();
+
+  bool IsHost() const;
+  bool IsSessionOpen() const;
+  // A session is open and networked.
+  bool IsNetworked() const;
+  // A session is open with more than one player.
+  bool IsMultiplayer() const;
+  // No session, not networked, or this machine hosts it.
+  bool IsServer() const;
+  int OwnIndex() const;
+
+  void ResetPlayers();
+  // The own record to the other machines.
+  void SendPlayerInfo();
+
+  // With a session open, the name of the first player of the country (null when none);
+  // without one, the settings' player name for the local player's country (control type 1),
+  // null for every other.
+  const char* GetPlayerNameByCountry(int countryId) const;
+};
+
+extern CNetwork* g_Network;
