@@ -96,10 +96,13 @@ TEST_F(ConstructionTest, HoverTextTellsTheRemainingMonths) {
                                           marker->y),
                "Under way");
 
-  // The number goes into the text; nothing else in it is a format.
-  Texts(" %s %n %% %03d (%d)");
+  // The number goes into the text's one integer conversion; a text that asks for more
+  // shows as it stands.
+  Texts(" %% %03d left");
   clock_.SetDate(CDate(0, 0, 1250));
-  EXPECT_EQ(Hover(*marker), "Under way %s %n % 3 (%d)");
+  EXPECT_EQ(Hover(*marker), "Under way % 003 left");
+  Texts(" %s %n %% %03d (%d)");
+  EXPECT_EQ(Hover(*marker), "Under way %s %n %% %03d (%d)");
 }
 
 TEST_F(ConstructionTest, TrainingMarkerExpiresThroughItsProvince) {
