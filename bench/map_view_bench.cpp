@@ -4,8 +4,10 @@
 #include "bench/bench_support.h"
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 
+#include "interface/map_view/drawn_unit_sprite.h"
 #include "interface/map_view/map_view.h"
 #include "interface/map_view/mini_map.h"
 #include "interface/map_view/view_state.h"
@@ -21,7 +23,9 @@ using bench_support::RunAgainstCopy;
 
 // The screen and the game, made once for the whole run.
 interface_test::MapGame* Game() {
-  static interface_test::MapGame* game = [] {
+  static interface_test::MapGame* game = nullptr;
+  if (game) return game;
+  game = [] {
     platform::SetHeadlessScreenFormat(2048, platform::kGreenMask565);
     if (!g_Graphics) {
       g_Graphics = CGraphics::CreateGraphicsSystem();
@@ -30,6 +34,13 @@ interface_test::MapGame* Game() {
     auto* made = new interface_test::MapGame;
     made->Start();
     if (g_MiniMap) g_MiniMap->Refresh();
+    // Torn down as the program's shutdown does, before the image cache and the world's
+    // globals are destroyed at exit.
+    std::atexit([] {
+      delete game;
+      game = nullptr;
+      FreeUnitSpriteLibrary();
+    });
     return made;
   }();
   return game;

@@ -827,6 +827,97 @@ void MinimapButtonBase(Output& out) {
   Sheet24(out, "minimap_btn_base", img, 2);
 }
 
+// The bar buttons: a four-frame square background (plain, over, down, disabled) one bar
+// row high, the icons drawn over it (key green but for the sign) and the empty icon of the
+// generic buttons.
+void BarButtons(Output& out) {
+  const int n = 36;
+  const std::string folder = "gfx\\interface\\button area\\";
+  ImageRgb bg(4 * n, n, kKeyGreen);
+  for (int f = 0; f < 4; ++f) {
+    const int x0 = f * n;
+    const Rgb face = f == 0 ? Rgb{112, 74, 40} : f == 1 ? Rgb{146, 100, 56}
+                   : f == 2 ? Rgb{80, 52, 28} : Rgb{88, 84, 80};
+    const Rgb light = f == 2 ? Rgb{40, 26, 14} : Rgb{226, 182, 84};
+    const Rgb shade = f == 2 ? Rgb{226, 182, 84} : Rgb{40, 26, 14};
+    FillRectRgb(bg, x0 + 2, 2, x0 + n - 2, n - 2, [&](double x, double y) {
+      return Scale(face, 0.85 + 0.3 * Fractal(x / 9.0, y / 3.0, 2, 23u));
+    });
+    for (int k = 1; k < n - 1; ++k) {
+      bg.Set(x0 + k, 1, light);
+      bg.Set(x0 + 1, k, light);
+      bg.Set(x0 + k, n - 2, shade);
+      bg.Set(x0 + n - 2, k, shade);
+      bg.Set(x0 + k, 0, {20, 14, 8});
+      bg.Set(x0 + 0, k, {20, 14, 8});
+      bg.Set(x0 + k, n - 1, {20, 14, 8});
+      bg.Set(x0 + n - 1, k, {20, 14, 8});
+    }
+  }
+  out.Bmp24(folder + "btn_bg_square.bmp", bg);
+  Sheet24(out, "btn_bg_square", bg, 2);
+
+  const Rgb ink = {246, 226, 160};
+  const Rgb dark = {30, 20, 12};
+  auto icon = [&](const std::string& name, auto draw) {
+    ImageRgb img(n, n, kKeyGreen);
+    draw(img);
+    HardenKey(img);
+    out.Bmp24(folder + name, img);
+    Sheet24(out, name, img, 2);
+  };
+  icon("icon_locate_army.bmp", [&](ImageRgb& img) {
+    FillCapsuleRgb(img, {13, 9}, {13, 27}, 1.2, Solid(dark));
+    FillPolygonRgb(img, {{14, 9}, {26, 12}, {14, 16}}, Solid({200, 40, 36}));
+    FillEllipseRgb(img, 24, 24, 5, 5, Solid(ink));
+    FillEllipseRgb(img, 24, 24, 3, 3, Solid(dark));
+  });
+  icon("icon_locate_navy.bmp", [&](ImageRgb& img) {
+    FillPolygonRgb(img, {{7, 21}, {29, 21}, {25, 27}, {11, 27}}, Solid(dark));
+    FillCapsuleRgb(img, {18, 8}, {18, 21}, 1.0, Solid(dark));
+    FillPolygonRgb(img, {{19, 9}, {27, 18}, {19, 18}}, Solid(ink));
+  });
+  icon("icon_zoom_in.bmp", [&](ImageRgb& img) {
+    FillEllipseRgb(img, 16, 16, 8, 8, Solid(dark));
+    FillEllipseRgb(img, 16, 16, 6, 6, Solid({160, 200, 220}));
+    FillCapsuleRgb(img, {22, 22}, {28, 28}, 2.0, Solid(dark));
+    FillRectRgb(img, 12, 15, 21, 17, Solid(dark));
+    FillRectRgb(img, 15, 12, 17, 21, Solid(dark));
+  });
+  icon("icon_zoom_out.bmp", [&](ImageRgb& img) {
+    FillEllipseRgb(img, 16, 16, 8, 8, Solid(dark));
+    FillEllipseRgb(img, 16, 16, 6, 6, Solid({160, 200, 220}));
+    FillCapsuleRgb(img, {22, 22}, {28, 28}, 2.0, Solid(dark));
+    FillRectRgb(img, 12, 15, 21, 17, Solid(dark));
+  });
+  icon("icon_menu.bmp", [&](ImageRgb& img) {
+    for (int k = 0; k < 3; ++k) FillRectRgb(img, 9, 10 + 6 * k, 27, 13 + 6 * k, Solid(ink));
+  });
+  icon("icon_vp.bmp", [&](ImageRgb& img) {
+    FillPolygonRgb(img, {{9, 24}, {9, 12}, {13, 17}, {18, 9}, {23, 17}, {27, 12}, {27, 24}},
+                   Solid({230, 190, 80}));
+    FillRectRgb(img, 9, 24, 27, 27, Solid({180, 140, 50}));
+  });
+  icon("icon_quick_save.bmp", [&](ImageRgb& img) {
+    FillRectRgb(img, 10, 8, 26, 28, Solid(ink));
+    FillRectRgb(img, 13, 8, 23, 14, Solid(dark));
+    FillCapsuleRgb(img, {18, 16}, {18, 24}, 1.5, Solid({200, 40, 36}));
+    FillPolygonRgb(img, {{14, 22}, {22, 22}, {18, 27}}, Solid({200, 40, 36}));
+  });
+  icon("icon_quick_load.bmp", [&](ImageRgb& img) {
+    FillRectRgb(img, 10, 8, 26, 28, Solid(ink));
+    FillRectRgb(img, 13, 8, 23, 14, Solid(dark));
+    FillCapsuleRgb(img, {18, 19}, {18, 27}, 1.5, Solid({40, 110, 60}));
+    FillPolygonRgb(img, {{14, 20}, {22, 20}, {18, 15}}, Solid({40, 110, 60}));
+  });
+  icon("icon_pause.bmp", [&](ImageRgb& img) {
+    FillRectRgb(img, 11, 9, 16, 27, Solid(ink));
+    FillRectRgb(img, 20, 9, 25, 27, Solid(ink));
+  });
+  ImageRgb empty(n, n, kKeyGreen);
+  out.Bmp24(folder + "empty.bmp", empty);
+}
+
 }  // namespace
 
 void WriteInterface(Output& out) {
@@ -847,6 +938,7 @@ void WriteInterface(Output& out) {
   InfoPicture(out);
   MinimapFrame(out);
   MinimapButtonBase(out);
+  BarButtons(out);
 }
 
 }  // namespace gen

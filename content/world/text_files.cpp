@@ -108,6 +108,8 @@ bool WriteDatabases(const std::string& out, const WorldData& data, const MapRast
   ok &= names(data.namesNorwegian, "norskar.csv");
 
   ok &= WriteText(out + "/db/event.txt", ToCp1252(data.events, "events.txt", problems), problems);
+  ok &= WriteText(out + "/config/buttons.txt", ToCp1252(data.buttons, "buttons.txt", problems),
+                  problems);
 
   // db\revolt.txt: per country its capital, its home provinces and its neighbours.
   const ScenarioDef& first = data.scenarios.front();

@@ -372,6 +372,7 @@ bool LoadWorldData(const std::string& folder, WorldData* data, Problems* problem
   LoadScenario(folder, "test", data, problems);
   LoadScenario(folder, "nykoping", data, problems);
   LoadEvents(folder, data, problems);
+  if (!ReadWholeFile(folder + "/buttons.txt", &data->buttons)) problems->Add("cannot read buttons.txt");
   LoadNames(folder, "names_svenskar.txt", &data->namesSwedish, problems);
   LoadNames(folder, "names_danskar.txt", &data->namesDanish, problems);
   LoadNames(folder, "names_norskar.txt", &data->namesNorwegian, problems);
