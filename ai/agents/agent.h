@@ -18,6 +18,7 @@ class CAIKing;
 class CAIPlan;
 class CCountry;
 class CKVEvent;
+class CPathFinder;
 class CProvince;
 class CUnit;
 class Combat;
@@ -155,11 +156,55 @@ class CAIAgent : public CAIEventReceiver {
   static bool OfferUnit(CAIAgent* receiver, CUnit* unit);
   // The free test: not retreating, and in no combat or only a cover or siege.
   static bool IsUnitFree(const CUnit* unit);
+  // Offers the list's units in order (dead ones skipped) until one is refused; true when
+  // none was.
+  static bool OfferUnits(CAIAgent* receiver, const CList<CUnit*>& units);
+  // The unit comes under this agent: its former agent is told, the unit is put at the front
+  // of this agent's armies or fleets. A cancelled or finished agent takes nothing.
+  void TakeUnit(CUnit* unit);
   // Money and provinces to another agent; a plan that receives them enters the King's
   // holder list of the resource.
   void GiveMoney(CAIAgent* receiver, float amount);
   void GiveProvince(CAIAgent* receiver, CProvince* province);
   void GiveCoastalProvince(CAIAgent* receiver, CProvince* province);
+
+  // Merges into the unit every other unit of this agent standing with it that heads for the
+  // same destination: each leaves the list and one merge request goes to the host's
+  // services. False when nothing was asked (no list, no location, a combat there, the unit
+  // retreating, nobody to merge).
+  bool MergeUnitsAt(CUnit* unit, CList<CUnit*>* list);
+  bool MergeUnit(CUnit* unit);
+  bool MergeArmy(CUnit* army) { return MergeUnitsAt(army, GetArmies()); }
+  bool MergeFleet(CUnit* fleet) { return MergeUnitsAt(fleet, GetFleets()); }
+
+  // Move orders. PlanUnitPath answers these.
+  enum PathAnswer : int { kOrdered = 0, kNothingToOrder = 1, kNoPath = 2, kNotFree = 3 };
+  // Finds the path with the finder, leaves out its last `drop` provinces and asks the unit
+  // server for each of the rest (the first a new destination, the others waypoints).
+  int PlanUnitPath(CUnit* unit, int destination, CPathFinder& finder, int drop);
+  int MoveUnit(CUnit* unit, int destination, int drop);
+  int MoveFleet(CUnit* unit, int destination, int drop);
+  void MoveUnitsOfList(const CList<CUnit*>& units, int destination, int drop);
+  // A free unit on its way stops; it keeps its agent.
+  void HaltUnit(CUnit* unit);
+  // Takes the unit and sends it on (or stops it when it already stands there), then merges
+  // it with this agent's units beside it. False when the unit is not free, has no path or
+  // this agent is cancelled or finished.
+  bool TakeAndMove(CUnit* unit, int destination, CPathFinder& finder, int drop);
+  bool TakeAndMoveUnit(CUnit* unit, int destination, int drop);
+  bool TakeAndMoveArmy(CUnit* unit, int destination, int drop);
+  bool TakeAndMoveFleet(CUnit* unit, int destination, int drop);
+  // Sends the army to the destination with a transport plan; false when it is not free or
+  // no transport can be planned.
+  bool SendUnit(CUnit* army, int destination);
+
+  // Province scores.
+  float RateProvinceForDefence(const CProvince* province) const;
+  float RateProvinceForAttack(const CProvince* province) const;
+  // The attack and defence of the units there at war with this agent's country.
+  void SumEnemyStrength(const CProvince* province, float& attack, float& defence) const;
+  // The same summed over the leading neighbour entries of the province's own class.
+  void SumEnemyStrengthAround(const CProvince* province, float& attack, float& defence) const;
 
   bool IsCancelled() const { return cancelled; }
   bool IsFinished() const { return finished; }

@@ -128,6 +128,10 @@ class AIWorldTest : public unit_test::UnitWorldTest {
     Link(kBalticNorth, {kCapitalA, kMidA, kInnerC, kStrait, kAtlantic});
     Link(kAtlantic, {kCapitalA, kBalticNorth});
     Link(kLake, {kMidA, kFortA, kWestB});
+    // As on the generated map (no terrain 6): every entry counts as a leading one.
+    for (int p = 1; p <= kLake; ++p) {
+      GetProvince(p)->landNeighbourCount = GetProvince(p)->NeighbourCount();
+    }
   }
 
   CAICountry* ComputerA() { return dynamic_cast<CAICountry*>(a_); }
