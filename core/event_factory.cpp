@@ -36,49 +36,15 @@ CKVPayloadEvent* MakeReceived(std::span<const std::uint8_t> storage, std::uint16
 }
 
 template <class... T>
-constexpr std::array<Maker, sizeof...(T)> MakeMakers() {
+constexpr std::array<Maker, sizeof...(T)> MakeMakers(EventClassList<T...>) {
   return {{&MakeReceived<T>...}};
 }
 
-template <class... T>
-constexpr bool InClassOrder() {
-  int index = 0;
-  return ((static_cast<int>(T::kClass) == index++) && ...);
-}
+constexpr auto kMakers = MakeMakers(AllEventClasses{});
 
-#define VREK_EVENT_CLASSES                                                                         \
-  CKVEventPlain, CKVEvent_APPMSG_CHATSTRING, CKVEvent_APPMSG_SCENARIO, CKVEvent_APPMSG_COUNTRY,    \
-      CKVEvent_APPSET_VICTORY, CKVEvent_APPSET_OPTIONS, CKVEvent_PLAYER_DATA,                      \
-      CKVEvent_PLAYER_REMOVE, CKVEvent_BOOTUP_READY, CKVEvent_MOUSEMOVE, CKVEvent_TIMER_MONTH,     \
-      CKVEvent_TICK_ANIMATIONS, CKVEvent_COMBAT_CREATE, CKVEvent_COMBAT_REMOVE_UNIT,               \
-      CKVEvent_COMBAT_RETREAT, CKVEvent_COMBAT_RESULT, CKVEvent_SIEGE_RESULT,                      \
-      CKVEvent_CREATE_FORTRESS_UNIT, CKVEvent_FORTRESS_DAMAGE, CKVEvent_UNIT_ADD_DESTINATION,      \
-      CKVEvent_UNITMOVECANCEL, CKVEvent_UNIT_FINISH, CKVEvent_UNITMOVEPATH,                        \
-      CKVEvent_UNITMOVE_ADD_DEST, CKVEvent_UNITLOSSES, CKVEvent_SET_IN_PROVINCE,                   \
-      CKVEvent_PROVCHANGECONTROL, CKVEvent_RENAME_OBJECT, CKVEvent_Type56, CKVEvent_REQUEST_MERGE, \
-      CKVEvent_GAME_WINNER, CKVEvent_GAINMONEY, CKVEvent_REQUEST_TRANSFER_TROOPS,                  \
-      CKVEvent_REQ_BUILD_FACILITY, CKVEvent_EXEC_BUILD_FACILITY, CKVEvent_REQ_BOOST_INVESTMENT,    \
-      CKVEvent_CREATE_ARMY, CKVEvent_CREATE_ARMY_ON_FLEET, CKVEvent_BUILD_FLEET,                   \
-      CKVEvent_PROVBATTLEWON, CKVEvent_PROVBATTLELOST, CKVEvent_EXPIRE_CONSTRUCTION,               \
-      CKVEvent_REQUEST_INVESTMENT_CHANGE, CKVEvent_EXECUTE_EVENT, CKVEvent_CREATE_COUNTRY,         \
-      CKVEvent_INFLATION, CKVEvent_SET_SEND_DATE, CKVEvent_KILL, CKVEvent_PAUSE, CKVEvent_Type147, \
-      CKVEvent_TICK_RESOURCE, CKVEvent_SET_MAINTENANCE, CKVEvent_WE_DECLARE_WAR,                   \
-      CKVEvent_REQ_OFFER_PEACE, CKVEvent_REQ_JOIN_ALLIANCE, CKVEvent_SENDGIFT,                     \
-      CKVEvent_CHANGE_INCOME_PROVINCE, CKVEvent_REQ_START_BUILD_IMPROVEMENT,                       \
-      CKVEvent_REQ_RELATION, CKVEvent_Type194, CKVEvent_Type195, CKVEvent_AI_TICK,                 \
-      CKVEvent_Type201, CKVEvent_Type202, CKVEvent_Type204, CKVEvent_UNITSIZELOSSES
-
-constexpr auto kMakers = MakeMakers<VREK_EVENT_CLASSES>();
-static_assert(kMakers.size() == kEventClassCount && InClassOrder<VREK_EVENT_CLASSES>(),
-              "one maker per class, in the order of EventClass");
-#undef VREK_EVENT_CLASSES
-
-// Posted only locally on every machine although their classes could carry them: the unit
-// server's move step, a combat's daily phase and a construction's expiry are timed steps
-// that the host schedules for itself, and 7 asks the host's own set-up screen to resend.
-bool IsLocalOnly(int type) {
-  return type == 7 || type == _CKVEVT_COMBAT_PHASE_ || type == 56 ||
-         type == _CKVEVT_EXPIRE_CONSTRUCTION_;
+// The drop lines of a type: its own kind inside the table, one kind for all outside it.
+int DropKind(int type) {
+  return type >= 0 && type < kEventTypeCount ? type : kDropKindUnknownType;
 }
 
 // The smallest payload that a sender builds for each type: the fixed size of its class, or
@@ -159,30 +125,29 @@ void Sanitize(CKVPayloadEvent& event, std::size_t size) {
 
 }  // namespace
 
-bool HasNetworkSupport(int type) {
-  return type >= 0 && type < kEventTypeCount && !IsLocalOnly(type) &&
-         ReceivingEventClass(type) != EventClass::kNone;
-}
+bool HasNetworkSupport(int type) { return ReceivingEventClass(type) != EventClass::kNone; }
 
 CKVPayloadEvent* CreateReceivedEvent(const CKVNetEvent& copy) {
   std::lock_guard<std::mutex> lock(g_NetlogMutex);
   const std::uint8_t* payload = copy.Payload();
   const std::size_t size = copy.PayloadSize();
   if (!payload || size < CKVEventHeader::kSize) {
-    LogLine("Received event dropped: %zu payload bytes cannot hold a header", size);
+    ReceivedDropLog().Log(kDropKindMessage,
+                          "Received event dropped: %zu payload bytes cannot hold a header", size);
     ++g_Counts.malformed;
     return nullptr;
   }
   const int type = copy.GetType();
   if (!HasNetworkSupport(type)) {
-    LogLine("Event %d has no network support! Needs fix", type);
+    ReceivedDropLog().Log(DropKind(type), "Event %d has no network support! Needs fix", type);
     ++g_Counts.refused;
     return nullptr;
   }
   const std::size_t minimum = MinimumSizes()[type];
   if (size < minimum) {
-    LogLine("Received event %d dropped: %zu payload bytes, at least %zu expected", type, size,
-            minimum);
+    ReceivedDropLog().Log(DropKind(type),
+                          "Received event %d dropped: %zu payload bytes, at least %zu expected",
+                          type, size, minimum);
     ++g_Counts.malformed;
     return nullptr;
   }

@@ -9,12 +9,13 @@ class CKVNetEvent;
 class CKVPayloadEvent;
 
 // Rebuilds the wire copy's payload as an event of its type's receiving class, send off and
-// handle-locally on; the caller owns it. Null (logged and counted) for a type without
-// network support or one posted only locally (7, 30, 56, 120), and for a payload shorter
-// than the header or than what a sender builds for the type. The rebuilt event's
-// PayloadSize is the received size (L - 2); its storage is zero-filled to at least its
-// class's size; counts are cut to the entries that arrived and texts always end with a
-// zero. Holds the Netlog Mutex.
+// handle-locally on; the caller owns it. Null for a type that does not arrive from the wire
+// (no receiving class: without network support, or posted only locally such as 7, 30, 56
+// and 120), and for a payload shorter than the header or than what a sender builds for the
+// type; each drop is counted and logged (ReceivedDropLog). The rebuilt event's PayloadSize
+// is the received size (L - 2); its storage is zero-filled to at least its class's size;
+// counts are cut to the entries that arrived and texts always end with a zero. Holds the
+// Netlog Mutex.
 CKVPayloadEvent* CreateReceivedEvent(const CKVNetEvent& copy);
 
 // The receive path for one message as the session takes it: messages of 3 bytes or less
@@ -22,7 +23,7 @@ CKVPayloadEvent* CreateReceivedEvent(const CKVNetEvent& copy);
 // posted; the caller posts the event (PostEvent) and owns it until then.
 CKVPayloadEvent* RebuildMessage(std::span<const std::uint8_t> message);
 
-// Whether the factory rebuilds a type received from the network.
+// Whether the factory rebuilds a type received from the network: it has a receiving class.
 bool HasNetworkSupport(int type);
 
 // What the factory has done since the last reset.

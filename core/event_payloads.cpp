@@ -266,7 +266,11 @@ constexpr std::array<EventClassInfo, kEventClassCount> kClassInfo = {{
     Fixed("CKVEvent_UNITSIZELOSSES", 40),
 }};
 
-// The type table: for each class the types it is built with, rebuilt as, or both.
+// The type table: for each class the types it is built with, rebuilt as, or both. It is the
+// one place that says which types arrive from the wire: a type without a rebuilt class is
+// refused by the received-event factory. Those marked local only are posted by each machine
+// for itself (window input, ticks, the host's own timed steps: a combat's daily phase, the
+// unit server's move step, a construction's expiry) and must never come from another.
 
 enum class Use { kBoth, kBuilt, kRebuilt };
 
@@ -311,7 +315,8 @@ constexpr std::array<TypeClasses, kEventTypeCount> kTypeTable = MakeTypeTable({
     {E::MOUSEMOVE, Use::kBuilt, {12, 13, 14, 15, 16, 17, 18, 19, 20}},
     {E::TIMER_MONTH, Use::kBoth, {21, 22}},
     {E::TICK_ANIMATIONS, Use::kBuilt, {24}},
-    {E::COMBAT_CREATE, Use::kBoth, {25, 26, 30, 31, 32, 33, 34}},
+    {E::COMBAT_CREATE, Use::kBoth, {25, 26, 31, 32, 33, 34}},
+    {E::COMBAT_CREATE, Use::kBuilt, {30}},  // local only
     {E::COMBAT_CREATE, Use::kRebuilt, {27, 28, 29}},
     {E::COMBAT_REMOVE_UNIT, Use::kBuilt, {27, 28, 29}},
     {E::COMBAT_RETREAT, Use::kBoth, {35, 36}},
@@ -331,7 +336,7 @@ constexpr std::array<TypeClasses, kEventTypeCount> kTypeTable = MakeTypeTable({
     {E::SET_IN_PROVINCE, Use::kRebuilt, {54, 57, 58, 96, 109, 114}},
     {E::PROVCHANGECONTROL, Use::kBuilt, {109}},
     {E::RENAME_OBJECT, Use::kRebuilt, {55}},
-    {E::Type56, Use::kBoth, {56}},
+    {E::Type56, Use::kBuilt, {56}},  // local only
     {E::REQUEST_MERGE, Use::kBoth, {73}},
     {E::GAME_WINNER, Use::kBoth, {79}},
     {E::GAINMONEY, Use::kRebuilt, {84, 85}},
@@ -345,7 +350,7 @@ constexpr std::array<TypeClasses, kEventTypeCount> kTypeTable = MakeTypeTable({
     {E::PROVBATTLEWON, Use::kBuilt, {110, 112}},
     {E::PROVBATTLEWON, Use::kRebuilt, {110, 111, 112, 113}},
     {E::PROVBATTLELOST, Use::kBuilt, {111, 113}},
-    {E::EXPIRE_CONSTRUCTION, Use::kBoth, {120}},
+    {E::EXPIRE_CONSTRUCTION, Use::kBuilt, {120}},  // local only
     {E::REQUEST_INVESTMENT_CHANGE, Use::kBoth, {121, 122}},
     {E::EXECUTE_EVENT, Use::kBoth, {128, 129}},
     {E::CREATE_COUNTRY, Use::kRebuilt, {130}},
@@ -382,51 +387,14 @@ CKVPayloadEvent* MakeBuilt(int type, const CObjectId& receiver) {
   return new T(type, receiver);
 }
 
-template <class T>
-CKVPayloadEvent* MakeRebuilt(std::span<const std::uint8_t> payload) {
-  return new T(kReceivedPayload, payload);
-}
-
-struct Makers {
-  CKVPayloadEvent* (*built)(int, const CObjectId&);
-  CKVPayloadEvent* (*rebuilt)(std::span<const std::uint8_t>);
-  EventClass cls;
-};
+using Maker = CKVPayloadEvent* (*)(int, const CObjectId&);
 
 template <class... T>
-constexpr std::array<Makers, sizeof...(T)> MakeMakers() {
-  return {{{&MakeBuilt<T>, &MakeRebuilt<T>, T::kClass}...}};
+constexpr std::array<Maker, sizeof...(T)> MakeMakers(EventClassList<T...>) {
+  return {{&MakeBuilt<T>...}};
 }
 
-constexpr auto kMakers = MakeMakers<
-    CKVEventPlain, CKVEvent_APPMSG_CHATSTRING, CKVEvent_APPMSG_SCENARIO, CKVEvent_APPMSG_COUNTRY,
-    CKVEvent_APPSET_VICTORY, CKVEvent_APPSET_OPTIONS, CKVEvent_PLAYER_DATA, CKVEvent_PLAYER_REMOVE,
-    CKVEvent_BOOTUP_READY, CKVEvent_MOUSEMOVE, CKVEvent_TIMER_MONTH, CKVEvent_TICK_ANIMATIONS,
-    CKVEvent_COMBAT_CREATE, CKVEvent_COMBAT_REMOVE_UNIT, CKVEvent_COMBAT_RETREAT,
-    CKVEvent_COMBAT_RESULT, CKVEvent_SIEGE_RESULT, CKVEvent_CREATE_FORTRESS_UNIT,
-    CKVEvent_FORTRESS_DAMAGE, CKVEvent_UNIT_ADD_DESTINATION, CKVEvent_UNITMOVECANCEL,
-    CKVEvent_UNIT_FINISH, CKVEvent_UNITMOVEPATH, CKVEvent_UNITMOVE_ADD_DEST, CKVEvent_UNITLOSSES,
-    CKVEvent_SET_IN_PROVINCE, CKVEvent_PROVCHANGECONTROL, CKVEvent_RENAME_OBJECT, CKVEvent_Type56,
-    CKVEvent_REQUEST_MERGE, CKVEvent_GAME_WINNER, CKVEvent_GAINMONEY,
-    CKVEvent_REQUEST_TRANSFER_TROOPS, CKVEvent_REQ_BUILD_FACILITY, CKVEvent_EXEC_BUILD_FACILITY,
-    CKVEvent_REQ_BOOST_INVESTMENT, CKVEvent_CREATE_ARMY, CKVEvent_CREATE_ARMY_ON_FLEET,
-    CKVEvent_BUILD_FLEET, CKVEvent_PROVBATTLEWON, CKVEvent_PROVBATTLELOST,
-    CKVEvent_EXPIRE_CONSTRUCTION, CKVEvent_REQUEST_INVESTMENT_CHANGE, CKVEvent_EXECUTE_EVENT,
-    CKVEvent_CREATE_COUNTRY, CKVEvent_INFLATION, CKVEvent_SET_SEND_DATE, CKVEvent_KILL,
-    CKVEvent_PAUSE, CKVEvent_Type147, CKVEvent_TICK_RESOURCE, CKVEvent_SET_MAINTENANCE,
-    CKVEvent_WE_DECLARE_WAR, CKVEvent_REQ_OFFER_PEACE, CKVEvent_REQ_JOIN_ALLIANCE,
-    CKVEvent_SENDGIFT, CKVEvent_CHANGE_INCOME_PROVINCE, CKVEvent_REQ_START_BUILD_IMPROVEMENT,
-    CKVEvent_REQ_RELATION, CKVEvent_Type194, CKVEvent_Type195, CKVEvent_AI_TICK, CKVEvent_Type201,
-    CKVEvent_Type202, CKVEvent_Type204, CKVEvent_UNITSIZELOSSES>();
-
-constexpr bool MakersInClassOrder() {
-  if (kMakers.size() != kClassInfo.size()) return false;
-  for (std::size_t i = 0; i < kMakers.size(); ++i) {
-    if (static_cast<std::size_t>(kMakers[i].cls) != i) return false;
-  }
-  return true;
-}
-static_assert(MakersInClassOrder(), "one maker per class, in the order of EventClass");
+constexpr auto kMakers = MakeMakers(AllEventClasses{});
 
 // As many entries as a message can carry.
 std::size_t FittingCount(EventClass cls, std::size_t count) {
@@ -459,16 +427,7 @@ EventClass ReceivingEventClass(int type) {
 CKVPayloadEvent* CreateEventOfClass(EventClass cls, int type, const CObjectId& receiver) {
   const auto index = static_cast<std::size_t>(cls);
   if (index >= kMakers.size()) return nullptr;
-  return kMakers[index].built(type, receiver);
-}
-
-CKVPayloadEvent* RebuildEvent(std::span<const std::uint8_t> payload) {
-  if (payload.size() < CKVEventHeader::kSize) return nullptr;
-  std::int32_t type = 0;
-  std::memcpy(&type, payload.data() + CKVEventHeader::kTypeOffset, 4);
-  const auto index = static_cast<std::size_t>(ReceivingEventClass(type));
-  if (index >= kMakers.size()) return nullptr;
-  return kMakers[index].rebuilt(payload);
+  return kMakers[index](type, receiver);
 }
 
 // CKVPayloadEvent

@@ -200,9 +200,6 @@ class CKVPayloadEvent : public CKVEvent {
   // A payload of the class's size (a variable class with no entries): the type, a zero date
   // and the receiver, every other byte zero; send off, handle-locally on.
   CKVPayloadEvent(EventClass cls, int type, const CObjectId& receiver);
-  // A copy of a received payload, of the size the message gave (at least the header, at most
-  // 65533 bytes: a shorter payload is padded with zeros, a longer one cut).
-  CKVPayloadEvent(EventClass cls, std::span<const std::uint8_t> received);
   ~CKVPayloadEvent() override;
 
   // A fixed class: the size held. A variable class: the size that its count field gives,
@@ -232,6 +229,9 @@ class CKVPayloadEvent : public CKVEvent {
  protected:
   // A zeroed payload of the given size (at least the header).
   CKVPayloadEvent(EventClass cls, int type, const CObjectId& receiver, std::size_t size);
+  // A copy of a received payload, of the size the message gave (at least the header, at most
+  // 65533 bytes: a shorter payload is padded with zeros, a longer one cut).
+  CKVPayloadEvent(EventClass cls, std::span<const std::uint8_t> received);
 
  private:
   void Allocate(std::size_t size);
@@ -241,12 +241,10 @@ class CKVPayloadEvent : public CKVEvent {
   EventClass class_;
 };
 
-// Builds an event of a class with the (type, receiver) constructor; null for kNone.
+// Builds an event of a class with the (type, receiver) constructor; null for kNone. Events
+// received from another machine are rebuilt only by CreateReceivedEvent (core/event_factory.h),
+// which checks them.
 CKVPayloadEvent* CreateEventOfClass(EventClass cls, int type, const CObjectId& receiver);
-// Rebuilds a received payload as its type's receiving class (send off, handle-locally on).
-// Null when the type is refused from the network or the payload is shorter than the header;
-// the caller reports it.
-CKVPayloadEvent* RebuildEvent(std::span<const std::uint8_t> payload);
 
 // Tag of the constructor that copies a received payload.
 struct ReceivedPayloadTag {};
@@ -258,10 +256,11 @@ class CKVEventOf : public CKVPayloadEvent {
   static constexpr EventClass kClass = C;
 
   CKVEventOf(int type, const CObjectId& receiver) : CKVPayloadEvent(C, type, receiver) {}
-  CKVEventOf(ReceivedPayloadTag, std::span<const std::uint8_t> received)
-      : CKVPayloadEvent(C, received) {}
 
  protected:
+  // For the received-event factory alone, which checks the bytes first.
+  CKVEventOf(ReceivedPayloadTag, std::span<const std::uint8_t> received)
+      : CKVPayloadEvent(C, received) {}
   CKVEventOf(int type, const CObjectId& receiver, std::size_t size)
       : CKVPayloadEvent(C, type, receiver, size) {}
 };
@@ -285,11 +284,13 @@ class CKVEvent_APPMSG_CHATSTRING : public CKVEventOf<EventClass::APPMSG_CHATSTRI
   CKVEvent_APPMSG_CHATSTRING(std::string_view text, int player, const CObjectId& receiver);
   // An empty text.
   CKVEvent_APPMSG_CHATSTRING(int type, const CObjectId& receiver);
-  CKVEvent_APPMSG_CHATSTRING(ReceivedPayloadTag tag, std::span<const std::uint8_t> received)
-      : CKVEventOf(tag, received) {}
 
   // The text up to its zero, never past the length field or the payload.
   static std::string Text(const CKVEvent& event);
+
+ protected:
+  CKVEvent_APPMSG_CHATSTRING(ReceivedPayloadTag tag, std::span<const std::uint8_t> received)
+      : CKVEventOf(tag, received) {}
 };
 
 class CKVEvent_APPMSG_SCENARIO : public CKVEventOf<EventClass::APPMSG_SCENARIO> {
@@ -815,3 +816,41 @@ class CKVEvent_UNITSIZELOSSES : public CKVEventOf<EventClass::UNITSIZELOSSES> {
   static constexpr RawField kBytes{20, 20};
   using CKVEventOf::CKVEventOf;
 };
+
+// Every payload class, in the order of EventClass: the one list from which the makers of
+// built events and of received events are made.
+template <class... T>
+struct EventClassList {
+  static constexpr std::size_t kSize = sizeof...(T);
+};
+using AllEventClasses = EventClassList<
+    CKVEventPlain, CKVEvent_APPMSG_CHATSTRING, CKVEvent_APPMSG_SCENARIO, CKVEvent_APPMSG_COUNTRY,
+    CKVEvent_APPSET_VICTORY, CKVEvent_APPSET_OPTIONS, CKVEvent_PLAYER_DATA, CKVEvent_PLAYER_REMOVE,
+    CKVEvent_BOOTUP_READY, CKVEvent_MOUSEMOVE, CKVEvent_TIMER_MONTH, CKVEvent_TICK_ANIMATIONS,
+    CKVEvent_COMBAT_CREATE, CKVEvent_COMBAT_REMOVE_UNIT, CKVEvent_COMBAT_RETREAT,
+    CKVEvent_COMBAT_RESULT, CKVEvent_SIEGE_RESULT, CKVEvent_CREATE_FORTRESS_UNIT,
+    CKVEvent_FORTRESS_DAMAGE, CKVEvent_UNIT_ADD_DESTINATION, CKVEvent_UNITMOVECANCEL,
+    CKVEvent_UNIT_FINISH, CKVEvent_UNITMOVEPATH, CKVEvent_UNITMOVE_ADD_DEST, CKVEvent_UNITLOSSES,
+    CKVEvent_SET_IN_PROVINCE, CKVEvent_PROVCHANGECONTROL, CKVEvent_RENAME_OBJECT, CKVEvent_Type56,
+    CKVEvent_REQUEST_MERGE, CKVEvent_GAME_WINNER, CKVEvent_GAINMONEY,
+    CKVEvent_REQUEST_TRANSFER_TROOPS, CKVEvent_REQ_BUILD_FACILITY, CKVEvent_EXEC_BUILD_FACILITY,
+    CKVEvent_REQ_BOOST_INVESTMENT, CKVEvent_CREATE_ARMY, CKVEvent_CREATE_ARMY_ON_FLEET,
+    CKVEvent_BUILD_FLEET, CKVEvent_PROVBATTLEWON, CKVEvent_PROVBATTLELOST,
+    CKVEvent_EXPIRE_CONSTRUCTION, CKVEvent_REQUEST_INVESTMENT_CHANGE, CKVEvent_EXECUTE_EVENT,
+    CKVEvent_CREATE_COUNTRY, CKVEvent_INFLATION, CKVEvent_SET_SEND_DATE, CKVEvent_KILL,
+    CKVEvent_PAUSE, CKVEvent_Type147, CKVEvent_TICK_RESOURCE, CKVEvent_SET_MAINTENANCE,
+    CKVEvent_WE_DECLARE_WAR, CKVEvent_REQ_OFFER_PEACE, CKVEvent_REQ_JOIN_ALLIANCE,
+    CKVEvent_SENDGIFT, CKVEvent_CHANGE_INCOME_PROVINCE, CKVEvent_REQ_START_BUILD_IMPROVEMENT,
+    CKVEvent_REQ_RELATION, CKVEvent_Type194, CKVEvent_Type195, CKVEvent_AI_TICK, CKVEvent_Type201,
+    CKVEvent_Type202, CKVEvent_Type204, CKVEvent_UNITSIZELOSSES>;
+
+namespace event_class_detail {
+template <class... T>
+constexpr bool InClassOrder(EventClassList<T...>) {
+  int index = 0;
+  return ((static_cast<int>(T::kClass) == index++) && ...);
+}
+}  // namespace event_class_detail
+static_assert(AllEventClasses::kSize == kEventClassCount &&
+                  event_class_detail::InClassOrder(AllEventClasses{}),
+              "one class per EventClass, in its order");

@@ -6,6 +6,7 @@
 
 #include "core/error.h"
 #include "core/message_pump.h"
+#include "core/tokenizer.h"
 #include "platform/paths.h"
 
 bool g_FileErrorFlag = false;
@@ -194,14 +195,14 @@ bool CCsvFile::ReadNumberCell(char* buffer, std::size_t size) {
 bool CCsvFile::ReadInt(int& out) {
   char cell[kNumberCellLength + 1];
   if (!ReadNumberCell(cell, sizeof cell)) return false;
-  out = std::atoi(cell);
+  out = DataTextToInt(cell);
   return true;
 }
 
 bool CCsvFile::ReadDouble(double& out) {
   char cell[kNumberCellLength + 1];
   if (!ReadNumberCell(cell, sizeof cell)) return false;
-  out = std::atof(cell);
+  out = DataTextToDouble(cell);
   return true;
 }
 
@@ -239,12 +240,18 @@ int CCsvFile::CountLines() {
 void SetReplaceRenameFunction(RenameFunction rename) { g_renameFunction = rename; }
 
 bool ReplaceDataFile(std::string_view path, const void* data, std::size_t size) {
-  std::string temporary = std::string(path) + ".tmp";
+  // A name of its own, so two writers of one file never write into each other's temporary.
+  const std::string temporary = platform::UniqueTemporaryName(path);
   bool written;
   {
-    CFile file(temporary, "wb");
+    CFile file(temporary, "wbx");
     if (file.Failed()) return false;
     written = file.Write(data, size);
+    // On the disk before the rename, so a crash leaves the old file or the whole new one.
+    if (written && !platform::SyncDataStream(file.Stream())) {
+      LogLine("Could not store file %s", temporary.c_str());
+      written = false;
+    }
     written = file.Close() && written;
   }
   if (!written) {
@@ -256,6 +263,10 @@ bool ReplaceDataFile(std::string_view path, const void* data, std::size_t size) 
     LogLine("Could not replace file %s", std::string(path).c_str());
     platform::RemoveDataFile(temporary);
     return false;
+  }
+  // The new name in the folder is stored too.
+  if (!platform::SyncDataFolderOf(path)) {
+    LogLine("Could not store the folder of %s", std::string(path).c_str());
   }
   return true;
 }

@@ -79,10 +79,12 @@ class CCsvFile {
   bool ReadCell(char* buffer, std::size_t size);
   // The same into a text of at most maxLength characters.
   bool ReadCell(std::string& out, std::size_t maxLength);
-  // Reads one cell of up to 999 characters as a decimal integer (atoi rules). False when no
-  // cell is left, leaving the value unchanged; a last cell without a line feed still counts.
+  // Reads one cell of up to 999 characters as a decimal integer: leading blanks, one sign,
+  // digits up to the first other character, 0 when there are none; beyond the int range it
+  // saturates (DataTextToInt). False when no cell is left, leaving the value unchanged; a
+  // last cell without a line feed still counts.
   bool ReadInt(int& out);
-  // The same with atof.
+  // The same as a decimal number (DataTextToDouble; beyond the double range +-HUGE_VAL).
   bool ReadDouble(double& out);
   // False when the file ends first.
   bool SkipCells(int n);
@@ -101,9 +103,11 @@ class CCsvFile {
   std::FILE* stream_ = nullptr;
 };
 
-// Writes a whole file through a temporary file in the same folder ("<path>.tmp"), which is
-// flushed, closed and renamed over the old file, so an interrupted write leaves the previous
-// file intact. Open and write failures are reported by CFile. True when the file was replaced.
+// Writes a whole file through a temporary file of its own in the same folder
+// (platform::UniqueTemporaryName), which is written, stored on the disk (fsync), closed and
+// renamed over the old file, after which the folder is stored as well; so an interrupted
+// write leaves the previous file intact, and two writers never share a temporary file. Open
+// and write failures are reported by CFile. True when the file was replaced.
 bool ReplaceDataFile(std::string_view path, const void* data, std::size_t size);
 
 // The rename used by ReplaceDataFile (platform::RenameDataFile unless replaced; tests

@@ -70,6 +70,8 @@ void CGameClock::ResetGameTicks() {
   counting_.store(false);
   gameTicks_.store(0);
   lastCounted_ = 0;
+  // A new game starts at the beginning of its first day.
+  dayUnits_ = 0;
 }
 
 double CGameClock::DayFraction() const {

@@ -50,7 +50,7 @@ class CGameClock {
   // Game ticks become the date's TicksUntil; the clock's date becomes the date.
   void SetDate(const CDate& date);
   const CDate& GetDate() const { return date_; }
-  // Teardown: counting off, game ticks and last counted 0.
+  // Teardown: counting off, game ticks, last counted and the day fraction 0.
   void ResetGameTicks();
 
   // Once per frame: animation tick, and on the host the days that the counted ticks make.

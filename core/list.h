@@ -197,8 +197,6 @@ class CList {
     ++count_;
     return node;
   }
-  // Finds the item and removes its node.
-  bool RemoveValue(const T& item) { return Remove(item); }
 
   Iterator First() const { return Iterator::SkipForward(head_); }
   Iterator Last() const { return Iterator::SkipBackward(tail_); }

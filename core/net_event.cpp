@@ -8,6 +8,11 @@
 
 std::mutex g_NetlogMutex;
 
+CRateLimitedLog& ReceivedDropLog() {
+  static CRateLimitedLog log(1);
+  return log;
+}
+
 namespace {
 
 constexpr std::size_t RoundUp4(std::size_t n) { return (n + 3) & ~std::size_t{3}; }
@@ -31,19 +36,22 @@ bool CKVNetEvent::Pack(const CKVEvent& event) {
 
 bool CKVNetEvent::Unpack(std::span<const std::uint8_t> message) {
   if (message.size() < kPayloadOffset) {
-    LogLine("Received message dropped: %zu bytes", message.size());
+    ReceivedDropLog().Log(kDropKindMessage, "Received message dropped: %zu bytes", message.size());
     return false;
   }
   std::uint16_t wireLength = 0;
   std::memcpy(&wireLength, message.data(), 2);
   if (wireLength < CKVEventHeader::kSize + 2) {
-    LogLine("Received message dropped: length %u cannot hold an event header", wireLength);
+    ReceivedDropLog().Log(kDropKindMessage,
+                          "Received message dropped: length %u cannot hold an event header",
+                          wireLength);
     return false;
   }
   const std::size_t carried = RoundUp4(wireLength);
   if (carried > message.size()) {
-    LogLine("Received message dropped: length %u but only %zu bytes arrived", wireLength,
-            message.size());
+    ReceivedDropLog().Log(kDropKindMessage,
+                          "Received message dropped: length %u but only %zu bytes arrived",
+                          wireLength, message.size());
     return false;
   }
   // The payload ends at L + 2; the wire carries it only up to roundup4(L).

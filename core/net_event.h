@@ -10,8 +10,17 @@
 
 #include "core/event.h"
 
+class CRateLimitedLog;
+
 // Held by the sending of wire copies and by the received-event factory.
 extern std::mutex g_NetlogMutex;
+
+// The drop lines for what arrives from other machines (the wire and the received-event
+// factory): at most one a second for each event type, and for each of the kinds below that
+// have no type; the lines held back are counted and told in the next line of their kind.
+CRateLimitedLog& ReceivedDropLog();
+inline constexpr int kDropKindMessage = -1;      // a message cut short, or without a header
+inline constexpr int kDropKindUnknownType = -2;  // a type outside the type table
 
 class CKVNetEvent : public CKVEvent {
  public:

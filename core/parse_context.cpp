@@ -13,20 +13,6 @@ namespace {
 
 TopLevelReaders g_TopLevelReaders;
 
-// Include paths stay inside the data folder: relative, without drive or "..".
-bool IsDataFolderPath(std::string_view path) {
-  if (path.empty() || path[0] == '\\' || path[0] == '/') return false;
-  if (path.find(':') != std::string_view::npos) return false;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find_first_of("\\/", start);
-    if (end == std::string_view::npos) end = path.size();
-    if (path.substr(start, end - start) == "..") return false;
-    start = end + 1;
-  }
-  return true;
-}
-
 }  // namespace
 
 void SetTopLevelReaders(const TopLevelReaders& readers) { g_TopLevelReaders = readers; }
@@ -125,19 +111,19 @@ int CParseContext::ReadTopLevelObject() {
 
 int CParseContext::ReadInclude() {
   std::string path = value.text;
-  if (!IsDataFolderPath(path)) {
-    ReportError("Illegal include path");
-    return 0;
-  }
   if (includeDepth_ >= kMaxIncludeDepth) {
     ReportError("Includes nested too deep");
     return 0;
   }
-  std::string resolved = platform::ResolveDataPath(path);
-  for (const CParseContext* open = this; open; open = open->parent_) {
-    if (platform::ResolveDataPath(open->Path()) == resolved) {
-      ReportError("Recursive include");
-      return 0;
+  // A path that leaves the data folder is refused by the resolver and fails to open below,
+  // as a missing file does.
+  if (!platform::IsRefusedDataPath(path)) {
+    std::string resolved = platform::ResolveDataPath(path);
+    for (const CParseContext* open = this; open; open = open->parent_) {
+      if (platform::ResolveDataPath(open->Path()) == resolved) {
+        ReportError("Recursive include");
+        return 0;
+      }
     }
   }
   CParseContext included(path, "r", this);

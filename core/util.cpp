@@ -3,8 +3,6 @@
 #include <cctype>
 #include <cstring>
 
-#include "platform/timer.h"
-
 void CopyBlock(void* destination, const void* source, std::size_t length) {
   auto* d = static_cast<unsigned char*>(destination);
   const auto* s = static_cast<const unsigned char*>(source);
@@ -37,10 +35,4 @@ void ToFontUpper(const char* source, char* destination, std::size_t destinationS
 
 void ToFontUpper(char* text) {
   for (; *text; ++text) *text = FontUpperChar(*text);
-}
-
-void CCycleTimer::Start() { start_ = platform::CycleCounter(); }
-
-std::uint32_t CCycleTimer::Stop() const {
-  return static_cast<std::uint32_t>(platform::CycleCounter() - start_);
 }

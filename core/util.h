@@ -13,13 +13,3 @@ void ToFontUpper(const char* source, char* destination, std::size_t destinationS
 void ToFontUpper(char* text);
 // The upper-casing of one character for the bitmap fonts.
 char FontUpperChar(char c);
-
-// A stopwatch: Stop answers the low 32 bits of the elapsed count since Start.
-class CCycleTimer {
- public:
-  void Start();
-  std::uint32_t Stop() const;
-
- private:
-  std::uint64_t start_ = 0;
-};

@@ -8,8 +8,6 @@ namespace platform {
 
 // Milliseconds since an arbitrary start, wrapping like a 32-bit counter.
 std::uint32_t MonotonicMs();
-// A fine-grained counter for stopwatches (nanoseconds).
-std::uint64_t CycleCounter();
 void SleepMs(unsigned ms);
 
 // Calls a callback every period on its own thread, on absolute deadlines so that

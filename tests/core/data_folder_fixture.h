@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/paths.h"
 #include "tests/support/test_support.h"
@@ -42,6 +43,13 @@ class DataFolderTest : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   static bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+  // The temporary files ("*.tmp") anywhere in the folder.
+  static std::vector<std::string> TemporaryFiles() {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator("."))
+      if (entry.path().extension() == ".tmp") found.push_back(entry.path().string());
+    return found;
+  }
 
  private:
   std::filesystem::path old_;

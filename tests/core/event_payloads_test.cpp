@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/draw_list.h"
+#include "core/event_factory.h"
 #include "core/event_types.h"
 #include "core/net_event.h"
 #include "core/receivers.h"
@@ -58,7 +59,7 @@ const TypeCase kTypeCases[] = {
     {27, " _CKVEVT_COMBAT_REMOVE_UNIT_", E::COMBAT_REMOVE_UNIT, E::COMBAT_CREATE},
     {28, " _CKVEVT_COMBAT_REMOVE_UNIT_", E::COMBAT_REMOVE_UNIT, E::COMBAT_CREATE},
     {29, " _CKVEVT_COMBAT_REMOVE_UNIT_", E::COMBAT_REMOVE_UNIT, E::COMBAT_CREATE},
-    {30, " _CKVEVT_COMBAT_PHASE_", E::COMBAT_CREATE, E::COMBAT_CREATE},
+    {30, " _CKVEVT_COMBAT_PHASE_", E::COMBAT_CREATE, E::kNone},
     {31, " _CKVEVT_COMBAT_STARTED_", E::COMBAT_CREATE, E::COMBAT_CREATE},
     {32, " _CKVEVT_COMBAT_ENDED_", E::COMBAT_CREATE, E::COMBAT_CREATE},
     {33, " _CKVEVT_SIEGE_ASSAULT_", E::COMBAT_CREATE, E::COMBAT_CREATE},
@@ -84,7 +85,7 @@ const TypeCase kTypeCases[] = {
     {53, " _CKVEVT_GOTO_FRIENDLY_PROVINCE_ ", E::Plain, E::Plain},
     {54, "_CKVEVT_SET_IN_PROVINCE_", E::kNone, E::SET_IN_PROVINCE},
     {55, " _CKVEVT_RENAME_OBJECT_", E::kNone, E::RENAME_OBJECT},
-    {56, nullptr, E::Type56, E::Type56},
+    {56, nullptr, E::Type56, E::kNone},
     {57, nullptr, E::kNone, E::SET_IN_PROVINCE},
     {58, " _CKVEVT_BUILD_FACILITY_ ", E::kNone, E::SET_IN_PROVINCE},
     {59, " _CKVEVT_REQUEST_SPLIT_ARMY_ ", E::UNITMOVECANCEL, E::UNITMOVECANCEL},
@@ -153,7 +154,7 @@ const TypeCase kTypeCases[] = {
     {117, " _CKVEVT_LOSE_TRADELEVEL_ ", E::kNone, E::kNone},
     {118, nullptr, E::kNone, E::kNone},
     {119, nullptr, E::kNone, E::kNone},
-    {120, "_CKVEVT_EXPIRE_CONSTRUCTION_", E::EXPIRE_CONSTRUCTION, E::EXPIRE_CONSTRUCTION},
+    {120, "_CKVEVT_EXPIRE_CONSTRUCTION_", E::EXPIRE_CONSTRUCTION, E::kNone},
     {121, "_CKVEVT_REQUEST_INVESTMENT_CHANGE_", E::REQUEST_INVESTMENT_CHANGE,
      E::REQUEST_INVESTMENT_CHANGE},
     {122, "_CKVEVT_INVESTMENT_CHANGE_", E::REQUEST_INVESTMENT_CHANGE, E::REQUEST_INVESTMENT_CHANGE},
@@ -772,15 +773,33 @@ TEST(EventPayloads, CountSmallerThanTheEntriesShortensThePayload) {
   EXPECT_EQ(CKVEvent_UNITMOVEPATH::Step(path, 1), 0);
 }
 
+// A payload as another machine sends it, rebuilt by the received-event factory; the whole
+// payload arrives, as in a wire copy packed on this machine.
+std::unique_ptr<CKVPayloadEvent> Received(std::span<const std::uint8_t> payload) {
+  struct Raw : CKVEvent {
+    explicit Raw(std::span<const std::uint8_t> bytes) : CKVEvent(nullptr), storage(bytes.begin(), bytes.end()) {
+      SetPayload(storage.data());
+    }
+    std::uint16_t PayloadSize() const override { return static_cast<std::uint16_t>(storage.size()); }
+    std::vector<std::uint8_t> storage;
+  };
+  Raw raw(payload);
+  CKVNetEvent copy;
+  if (!copy.Pack(raw)) return nullptr;
+  return std::unique_ptr<CKVPayloadEvent>(CreateReceivedEvent(copy));
+}
+
 TEST(EventPayloads, ReceivedChatWithoutItsZeroStopsAtThePayloadEnd) {
   std::vector<std::uint8_t> bytes(34, 'z');
   std::memset(bytes.data(), 0, 26);
   const std::uint16_t length = 9000;
   std::memcpy(bytes.data() + 24, &length, 2);
-  std::unique_ptr<CKVPayloadEvent> chat(RebuildEvent(bytes));
+  std::unique_ptr<CKVPayloadEvent> chat(Received(bytes));
   ASSERT_NE(chat, nullptr);
   EXPECT_EQ(chat->PayloadSize(), 34);
-  EXPECT_EQ(CKVEvent_APPMSG_CHATSTRING::Text(*chat), std::string(8, 'z'));
+  // The length is cut to the bytes that arrived, and the text ends with its zero.
+  EXPECT_EQ(chat->Get(CKVEvent_APPMSG_CHATSTRING::kTextLength), 4);
+  EXPECT_EQ(CKVEvent_APPMSG_CHATSTRING::Text(*chat), std::string(3, 'z'));
 }
 
 TEST(EventPayloads, FieldsOutsideThePayloadReadZeroAndAreNotWritten) {
@@ -816,9 +835,18 @@ TEST(EventPayloads, RebuiltEventsKeepTheirBytes) {
       if (original->Info().IsVariable() && i == original->Info().entries.countOffset) break;
       original->Payload()[i] = static_cast<std::uint8_t>(i * 7);
     }
+    // Texts end with their zero and a chunk holds no more than a chunk, as senders make them
+    // (the factory mends anything else).
+    switch (original->Class()) {
+      case E::APPMSG_SCENARIO: WriteText(*original, CKVEvent_APPMSG_SCENARIO::kFileName, "s"); break;
+      case E::PLAYER_DATA: WriteText(*original, CKVEvent_PLAYER_DATA::kName, "p"); break;
+      case E::RENAME_OBJECT: original->Payload()[91] = 0; break;
+      case E::Type202: original->Set(CKVEvent_Type202::kByteCount, 100); break;
+      default: break;
+    }
     original->SetSendFlag(true);
     const auto bytes = PayloadOf(*original);
-    std::unique_ptr<CKVPayloadEvent> rebuilt(RebuildEvent(bytes));
+    std::unique_ptr<CKVPayloadEvent> rebuilt(Received(bytes));
     ASSERT_NE(rebuilt, nullptr);
     EXPECT_EQ(rebuilt->Class(), c.rebuilt);
     EXPECT_EQ(PayloadOf(*rebuilt), bytes);
@@ -835,7 +863,7 @@ TEST(EventPayloads, RebuiltSizeIsTheReceivedSize) {
   CKVEvent_PROVBATTLELOST lost(_CKVEVT_PROVBATTLELOST_, CObjectId(3, 2));
   lost.Set(CKVEvent_PROVBATTLELOST::kProvince, 61);
   lost.Set(CKVEvent_PROVBATTLELOST::kFlag, std::uint16_t{1});
-  std::unique_ptr<CKVPayloadEvent> won(RebuildEvent(PayloadOf(lost)));
+  std::unique_ptr<CKVPayloadEvent> won(Received(PayloadOf(lost)));
   ASSERT_NE(won, nullptr);
   EXPECT_EQ(won->Class(), E::PROVBATTLEWON);
   EXPECT_EQ(won->PayloadSize(), 28);
@@ -846,7 +874,7 @@ TEST(EventPayloads, RebuiltSizeIsTheReceivedSize) {
   // A unit finish (24 bytes) stays 24 bytes in its 28-byte receiving class.
   CKVEvent_UNIT_FINISH finish(_CKVEVT_UNIT_FINISH_, CObjectId(4712, 1));
   finish.Set(CKVEvent_UNIT_FINISH::kFlag, std::uint8_t{1});
-  std::unique_ptr<CKVPayloadEvent> cancel(RebuildEvent(PayloadOf(finish)));
+  std::unique_ptr<CKVPayloadEvent> cancel(Received(PayloadOf(finish)));
   ASSERT_NE(cancel, nullptr);
   EXPECT_EQ(cancel->Class(), E::UNITMOVECANCEL);
   EXPECT_EQ(cancel->PayloadSize(), 24);
@@ -858,36 +886,39 @@ TEST(EventPayloads, RebuiltSizeIsTheReceivedSize) {
   // The host's 60-byte facility answer keeps its country at +56 in the 44-byte class.
   CKVEvent_EXEC_BUILD_FACILITY exec(_CKVEVT_EXEC_BUILD_FACILITY_, CObjectId(3, 9));
   exec.Set(CKVEvent_EXEC_BUILD_FACILITY::kCountry, 9);
-  std::unique_ptr<CKVPayloadEvent> request(RebuildEvent(PayloadOf(exec)));
+  std::unique_ptr<CKVPayloadEvent> request(Received(PayloadOf(exec)));
   ASSERT_NE(request, nullptr);
   EXPECT_EQ(request->Class(), E::REQ_BUILD_FACILITY);
   EXPECT_EQ(ReadField(*request, CKVEvent_EXEC_BUILD_FACILITY::kCountry), 9);
 }
 
 TEST(EventPayloads, RefusedAndShortPayloadsAreNotRebuilt) {
-  for (int type : {4, 7, 13, 20, 24, 80, 141, 150, 188, 195, 207, -1}) {
+  // Window input, ticks, the host's own timed steps and the local services never come from
+  // another machine.
+  for (int type : {4, 7, 13, 20, 24, 30, 56, 80, 120, 141, 150, 188, 195, 207, -1}) {
     SCOPED_TRACE(type);
-    std::vector<std::uint8_t> bytes(36, 0);
+    std::vector<std::uint8_t> bytes(60, 0);
     std::memcpy(bytes.data(), &type, 4);
-    EXPECT_EQ(RebuildEvent(bytes), nullptr);
+    EXPECT_EQ(Received(bytes), nullptr);
   }
   std::vector<std::uint8_t> shortPayload(19, 0);  // type 0 but no room for the header
-  EXPECT_EQ(RebuildEvent(shortPayload), nullptr);
-  EXPECT_EQ(RebuildEvent({}), nullptr);
-  // A received header alone, for a class with fields: every field reads zero.
+  EXPECT_EQ(Received(shortPayload), nullptr);
+  EXPECT_EQ(Received({}), nullptr);
+  // A header alone, for a class with fields: shorter than any sender builds it.
   std::vector<std::uint8_t> header(20, 0);
   const int type = _CKVEVT_UNITMOVE_ADD_DEST_;
   std::memcpy(header.data(), &type, 4);
-  std::unique_ptr<CKVPayloadEvent> event(RebuildEvent(header));
-  ASSERT_NE(event, nullptr);
-  EXPECT_EQ(event->PayloadSize(), 20);
-  EXPECT_EQ(event->Get(CKVEvent_UNITMOVE_ADD_DEST::kTarget), 0);
-  EXPECT_EQ(event->Get(CKVEvent_UNITMOVE_ADD_DEST::kUnit), g_NullId);
+  EXPECT_EQ(Received(header), nullptr);
 }
 
 TEST(EventPayloads, CopyConstructorPadsAShortPayloadToTheHeader) {
+  // The factory's constructor, reached as the factory reaches it: from a derived class.
+  struct ReceivedPlain : CKVEventPlain {
+    explicit ReceivedPlain(std::span<const std::uint8_t> bytes)
+        : CKVEventPlain(kReceivedPayload, bytes) {}
+  };
   const std::uint8_t three[] = {1, 0, 0};
-  CKVEventPlain plain(kReceivedPayload, three);
+  ReceivedPlain plain(three);
   EXPECT_EQ(plain.PayloadSize(), 20);
   EXPECT_EQ(plain.GetType(), 1);
   EXPECT_EQ(plain.GetReceiver(), g_NullId);
@@ -922,7 +953,7 @@ TEST(EventPayloads, SenderAnswers) {
   ready.Set(CKVEvent_BOOTUP_READY::kPlayer, 2);
   EXPECT_EQ(ready.GetSender(), g_NullId);
   // A rebuilt request answers its sender the same way.
-  std::unique_ptr<CKVPayloadEvent> rebuilt(RebuildEvent(PayloadOf(join)));
+  std::unique_ptr<CKVPayloadEvent> rebuilt(Received(PayloadOf(join)));
   ASSERT_NE(rebuilt, nullptr);
   EXPECT_EQ(rebuilt->GetSender(), CObjectId(3, 40));
 }

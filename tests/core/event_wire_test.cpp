@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/error.h"
 #include "core/event_factory.h"
 #include "core/event_payloads.h"
 #include "core/event_types.h"
@@ -290,6 +292,36 @@ TEST_F(EventWire, RefusedTypesAreDroppedAndCounted) {
   }
   EXPECT_EQ(GetReceivedEventCounts().refused, static_cast<int>(std::size(types)));
   EXPECT_EQ(GetReceivedEventCounts().rebuilt, 0);
+}
+
+std::uint32_t g_dropClock = 0;
+std::uint32_t DropClock() { return g_dropClock; }
+
+// A peer that floods us with bad messages gets a line a second for each type, and one for
+// the messages cut short; what was held back is counted.
+TEST_F(EventWire, DropLinesAreRateLimitedAndCounted) {
+  ReceivedDropLog().Reset();
+  ReceivedDropLog().SetClock(&DropClock);
+  const Bytes cut = Message(HeaderOnly(1, 40));
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 50; ++i) {
+    EXPECT_EQ(RebuildMessage(Message(HeaderOnly(13, 40))), nullptr);
+    EXPECT_EQ(RebuildMessage(Message(HeaderOnly(_CKVEVT_UNITMOVE_ADD_DEST_, 24))), nullptr);
+    EXPECT_EQ(RebuildMessage(Message(HeaderOnly(300 + i, 40))), nullptr);
+    EXPECT_EQ(RebuildMessage(Bytes(cut.begin(), cut.end() - 4)), nullptr);
+  }
+  g_dropClock += 1000;
+  EXPECT_EQ(RebuildMessage(Message(HeaderOnly(13, 40))), nullptr);
+  const std::string log = testing::internal::GetCapturedStderr();
+  ReceivedDropLog().SetClock(nullptr);
+  ReceivedDropLog().Reset();
+
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 5) << log;
+  EXPECT_NE(log.find("Event 13 has no network support! Needs fix (49 more like it held back)"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(GetReceivedEventCounts().refused, 101);
+  EXPECT_EQ(GetReceivedEventCounts().malformed, 100);
 }
 
 TEST_F(EventWire, MalformedLengthsAreDropped) {

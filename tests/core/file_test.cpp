@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/file.h"
+#include "platform/paths.h"
 #include "tests/core/data_folder_fixture.h"
 #include "tests/support/test_support.h"
 
@@ -195,6 +199,22 @@ TEST_F(CsvTest, NumbersFollowTheCLibrary) {
   EXPECT_EQ(real, 4.0);
 }
 
+TEST_F(CsvTest, NumbersBeyondTheirRangeSaturate) {
+  // A damaged table: what the C library leaves undefined reads as the nearest value.
+  WriteFile("t.csv", "99999999999;-99999999999;2147483647;1e999;-1e999;1e-999;0x10\n");
+  CCsvFile csv("t.csv");
+  int value = 0;
+  for (int expected : {INT_MAX, INT_MIN, INT_MAX}) {
+    EXPECT_TRUE(csv.ReadInt(value));
+    EXPECT_EQ(value, expected);
+  }
+  double real = 0;
+  for (double expected : {HUGE_VAL, -HUGE_VAL, 0.0, 0.0}) {
+    EXPECT_TRUE(csv.ReadDouble(real));
+    EXPECT_EQ(real, expected);
+  }
+}
+
 TEST_F(CsvTest, CountSkipAndRewind) {
   WriteFile("t.csv", "a;b;c\nd\ne;f\n");
   CCsvFile csv("t.csv");
@@ -246,15 +266,36 @@ TEST_F(FileTest, ReplaceDataFileLeavesTheOldFileWhenTheRenameFails) {
   WriteFile("keep.dat", "old contents");
   EXPECT_TRUE(ReplaceDataFile("keep.dat", "new", 3));
   EXPECT_EQ(ReadFile("keep.dat"), "new");
-  EXPECT_FALSE(Exists("keep.dat.tmp"));
+  EXPECT_TRUE(TemporaryFiles().empty());
 
   SetReplaceRenameFunction(&FailingRename);
   EXPECT_FALSE(ReplaceDataFile("keep.dat", "newer", 5));
   SetReplaceRenameFunction(nullptr);
   EXPECT_EQ(ReadFile("keep.dat"), "new");
-  EXPECT_FALSE(Exists("keep.dat.tmp"));
+  EXPECT_TRUE(TemporaryFiles().empty());
 
   // A folder that does not exist: the box of the open, nothing written.
   EXPECT_FALSE(ReplaceDataFile("nofolder\\x.dat", "a", 1));
-  EXPECT_TRUE(AnyBoxContains("Could not open file nofolder\\x.dat.tmp"));
+  EXPECT_TRUE(AnyBoxContains("Could not open file nofolder\\x.dat."));
+}
+
+TEST_F(FileTest, ReplaceDataFileWritesThroughATemporaryOfItsOwn) {
+  // The fixed name of an older writer, blocked by a folder, and another writer's temporary:
+  // neither is used, and neither is touched.
+  std::filesystem::create_directories("keep.dat.tmp");
+  const std::string other = platform::UniqueTemporaryName("keep.dat");
+  WriteFile(other, "another writer");
+  EXPECT_TRUE(ReplaceDataFile("keep.dat", "mine", 4));
+  EXPECT_EQ(ReadFile("keep.dat"), "mine");
+  EXPECT_EQ(ReadFile(other), "another writer");
+  EXPECT_TRUE(std::filesystem::is_directory("keep.dat.tmp"));
+  EXPECT_TRUE(testing_support::Boxes().empty());
+
+  const std::string a = platform::UniqueTemporaryName("scenarios\\x.kvg");
+  const std::string b = platform::UniqueTemporaryName("scenarios\\x.kvg");
+  EXPECT_NE(a, b);
+  for (const std::string& name : {a, b}) {
+    EXPECT_EQ(name.rfind("scenarios\\x.kvg.", 0), 0u) << name;
+    EXPECT_TRUE(name.ends_with(".tmp")) << name;
+  }
 }

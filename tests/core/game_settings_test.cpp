@@ -94,7 +94,7 @@ TEST_F(SettingsTest, FirstRunWritesTheDefaults) {
   EXPECT_EQ(settings.record.gameSpeed, 1);
   EXPECT_EQ(settings.record.reserved, 255);
   EXPECT_TRUE(testing_support::Boxes().empty());  // a missing config.kv is no error
-  EXPECT_FALSE(Exists("config.kv.tmp"));
+  EXPECT_TRUE(TemporaryFiles().empty());
 }
 
 TEST_F(SettingsTest, AStoredRecordIsReadBackAndRewritten) {
@@ -275,7 +275,7 @@ TEST_F(SettingsTest, AnInterruptedWriteLeavesTheOldFile) {
   SetReplaceRenameFunction(&FailingRename);
   EXPECT_FALSE(settings.Save());
   EXPECT_EQ(ReadFile("config.kv"), stored);
-  EXPECT_FALSE(Exists("config.kv.tmp"));
+  EXPECT_TRUE(TemporaryFiles().empty());
   EXPECT_EQ(settings.record.gameSpeed, 2);  // the record in memory stays
   SetReplaceRenameFunction(nullptr);
   EXPECT_TRUE(settings.Save());

@@ -234,8 +234,10 @@ TEST_F(ParseContextTest, IncludePathsStayInTheDataFolder) {
                            "include = \"C:\\x.txt\"\n"
                            "country = { tag = OK }\n");
   EXPECT_EQ(seen, (Strings{"country", "country:tag=OK"}));
+  // Each is refused by the resolver and fails to open, as a missing file does.
   EXPECT_EQ(testing_support::Boxes().size(), 4u);
-  EXPECT_TRUE(testing_support::AnyBoxContains("(Illegal include path) 'include = /etc/passwd'"));
+  EXPECT_TRUE(testing_support::AnyBoxContains("Couldn't open file:/etc/passwd"));
+  EXPECT_TRUE(testing_support::AnyBoxContains("Couldn't open file:..\\outside.txt"));
 }
 
 TEST_F(ParseContextTest, IntegerLists) {

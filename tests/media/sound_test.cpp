@@ -9,6 +9,7 @@
 #include "media/sound.h"
 #include "media/wave.h"
 #include "platform/audio.h"
+#include "platform/paths.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -147,21 +148,27 @@ class SoundTest : public MixerTest {
     MixerTest::SetUp();
     dir_ = fs::temp_directory_path() / ("vrek_sound_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::create_directories(dir_);
+    // The folder is the data folder while the test runs: the files are data paths in it.
+    old_ = fs::current_path();
+    fs::current_path(dir_);
+    platform::ForgetPathCache();
     testing_support::ClearBoxes();
   }
   void TearDown() override {
     sound_.reset();
+    fs::current_path(old_);
+    platform::ForgetPathCache();
     fs::remove_all(dir_);
   }
   std::string WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-    std::string p = (dir_ / name).string();
-    std::FILE* f = std::fopen(p.c_str(), "wb");
+    std::FILE* f = std::fopen(name.c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
-    return p;
+    return name;
   }
   std::unique_ptr<CDirectSound> sound_;
   fs::path dir_;
+  fs::path old_;
 };
 
 TEST_F(SoundTest, SixtyFiveClicksReuseVoiceZero) {
@@ -245,7 +252,7 @@ TEST_F(SoundTest, DamagedWavesAreRefused) {
   EXPECT_FALSE(sound_->Load(1, WriteFile("a.wav", shortFmt).c_str(), false));
   EXPECT_FALSE(sound_->Load(2, WriteFile("b.wav", notRiff).c_str(), false));
   EXPECT_FALSE(sound_->Load(3, WriteFile("c.wav", noData).c_str(), false));
-  EXPECT_FALSE(sound_->Load(4, (dir_ / "missing.wav").string().c_str(), false));
+  EXPECT_FALSE(sound_->Load(4, "missing.wav", false));
   EXPECT_TRUE(testing_support::AnyBoxContains("Could not open file"));
   ASSERT_TRUE(sound_->Load(5, WriteFile("d.wav", truncated).c_str(), false));
   WaveData w;

@@ -310,6 +310,9 @@ int Run(const Options& options, std::FILE* out) {
     }
     platform::ForgetPathCache();
   }
+  // The person's own paths may lie anywhere; what the files name stays in the data folder.
+  platform::AllowOwnPath(options.scenario);
+  if (!options.save.empty()) platform::AllowOwnPath(options.save);
   SetUpWorld(options.quiet, options.ownBoxRecorder);
   const std::string path = options.scenario + ".kvg";
   const int player = FirstNation(path);
@@ -368,6 +371,7 @@ int Run(const Options& options, std::FILE* out) {
   g_GameSession = nullptr;
   StopWorld();
   if (options.ownBoxRecorder) platform::ClearBoxRecorder();
+  platform::ForgetOwnPaths();
   return code;
 }
 

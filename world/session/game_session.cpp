@@ -107,7 +107,12 @@ bool CGameSession::PrepareGame() {
   delete g_CountryList;
   g_CountryList = new COwningList;
   const auto begin = std::chrono::steady_clock::now();
-  const LoadResult load = ReadGameFile(fileName_);
+  LoadResult load;
+  {
+    // A client plays from the host's file: what is wrong in it is logged, never a box.
+    const CErrorSinkScope sink(game::IsServer() ? ErrorSink::kBox : ErrorSink::kLog);
+    load = ReadGameFile(fileName_);
+  }
   Call(g_SessionHooks.refreshMinimap);
   LogLine("Read %s in %lld ms", fileName_.c_str(),
           static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(

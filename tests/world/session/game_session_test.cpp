@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/data_node.h"
+#include "core/error.h"
 #include "core/event.h"
 #include "core/event_payloads.h"
 #include "core/event_types.h"
@@ -149,6 +150,29 @@ TEST_F(GameSessionTest, OnClientSchedulesNoGameEnd) {
   WriteFile("small.kvg", SmallScenario());
   ASSERT_TRUE(Start("small.kvg")->Prepared());
   EXPECT_EQ(Queued(_CKVEVT_GAME_END_), 0);
+}
+
+// On a client the game file is the host's: what is wrong in it is logged and refuses the
+// game, and no box opens on this machine. The player's own file shows the box.
+TEST_F(GameSessionTest, TheHostsFileIsReadWithoutABox) {
+  WriteFile("hosts.kvg", SmallScenario("province = { id = 2 church = 99999999999 }\n"
+                                       "include = \"..\\..\\etc\\hostname\"\n"));
+  receivers::Registered().isServer = [] { return false; };
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(Start("hosts.kvg")->Prepared());
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(testing_support::AnyBoxContains("Number out of range"));
+  EXPECT_FALSE(testing_support::AnyBoxContains("hostname"));
+  EXPECT_NE(log.find("(Number out of range) 'church = 99999999999'"), std::string::npos) << log;
+  EXPECT_NE(log.find("Couldn't open file:..\\..\\etc\\hostname"), std::string::npos) << log;
+  EXPECT_NE(log.find("Game not started: Could not read hosts.kvg"), std::string::npos) << log;
+  EXPECT_EQ(CurrentErrorSink(), ErrorSink::kBox);
+
+  receivers::Registered().isServer = nullptr;
+  EXPECT_FALSE(Start("hosts.kvg")->Prepared());
+  EXPECT_TRUE(testing_support::AnyBoxContains("(Number out of range)"));
+  EXPECT_TRUE(testing_support::AnyBoxContains("Couldn't open file:..\\..\\etc\\hostname"));
+  testing_support::ClearBoxes();
 }
 
 TEST_F(GameSessionTest, FailedPreparationDoesNotRun) {

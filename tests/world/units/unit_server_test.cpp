@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/event_factory.h"
 #include "core/event_payloads.h"
 #include "core/event_types.h"
 #include "core/keywords.h"
@@ -447,11 +448,10 @@ TEST_F(UnitServerTest, StepFromOutsideIsRefused) {
   ASSERT_NE(own, nullptr);
   TakeSent();
 
-  // The same bytes as the host's own step, received from the network.
-  const std::span<const std::uint8_t> bytes(own->Payload(), own->PayloadSize());
-  std::unique_ptr<CKVPayloadEvent> forged(RebuildEvent(bytes));
-  ASSERT_NE(forged, nullptr);
-  EXPECT_EQ(forged->Dispatch(), 0);
+  // The same bytes as the host's own step, received from the network, are not even rebuilt.
+  CKVNetEvent copy;
+  ASSERT_TRUE(copy.Pack(*own));
+  EXPECT_EQ(CreateReceivedEvent(copy), nullptr);
   EXPECT_EQ(army->location, kLandA);
   EXPECT_EQ(army->pendingStep, own);
 
