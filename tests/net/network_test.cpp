@@ -103,7 +103,8 @@ TEST_F(NetworkStandInTest, TestsCanPlayASessionThroughTheFlagsAndTable) {
 // A saved game's nation block names its player.
 TEST_F(NetworkStandInTest, ASavedNationNamesTheLocalPlayer) {
   namespace fs = std::filesystem;
-  const fs::path file = fs::temp_directory_path() / ("vrek_net_" + std::to_string(::getpid()) + ".txt");
+  // A data path: the writer's files stay inside the data folder (the working folder).
+  const fs::path file = "vrek_net_" + std::to_string(::getpid()) + ".txt";
   g_ControlTypes[12] = kControlLocalPlayer;
   for (int country : {12, 3}) {
     CSelectableNation nation;
