@@ -19,7 +19,7 @@ COptionRow::COptionRow(CFont* font, const char* label, const char* valueText, in
 
 COptionRow::~COptionRow() = default;
 
-std::string COptionRow::CutLabel(const CFont* font, const char* label) {
+std::string COptionRow::CutLabel(const CFont* font, const char* label, int width) {
   if (label == nullptr) return {};
   if (font == nullptr) return label;
   std::string shown;
@@ -27,7 +27,7 @@ std::string COptionRow::CutLabel(const CFont* font, const char* label) {
   for (const char* p = label; *p != '\0'; ++p) {
     const auto code = static_cast<unsigned char>(*p);
     sum += font->CharWidth(code);
-    if (sum >= kLabelWidth) return shown + "...";
+    if (sum >= width) return shown + "...";
     shown += *p;
   }
   return shown;

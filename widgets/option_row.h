@@ -29,9 +29,9 @@ class COptionRow : public CList<Drawable*>, public Drawable {
   // x .. x + width + 20 and y .. y + height, borders included.
   bool HitTest(int px, int py) const override;
 
-  // The label as the row shows it: whole while its glyphs stay below 130 pixels, else cut
-  // at the character that reaches 130, which becomes "...".
-  static std::string CutLabel(const CFont* font, const char* label);
+  // The label as the row shows it: whole while its glyphs stay below the width (130
+  // pixels), else cut at the character that reaches it, which becomes "...".
+  static std::string CutLabel(const CFont* font, const char* label, int width = kLabelWidth);
 
   CFont* Font() const { return font_; }
   int Value() const { return value_; }

@@ -146,6 +146,61 @@ void NoKeyGreen(ImageRgb& img) {
   }
 }
 
+// The set-up screens' background: a dark hall of timber with a carved frame, a band for the
+// shields at the top and a darker field behind the lists on the left.
+ImageRgb SetupBackground() {
+  ImageRgb img(W, H);
+  for (int y = 0; y < H; ++y) {
+    for (int x = 0; x < W; ++x) {
+      // Vertical planks.
+      const int plank = x / 50;
+      const double grain = Fractal(x / 6.0, y / 70.0 + plank * 3.1, 4, 81u);
+      Rgb c = Mix(Rgb{30, 20, 14}, Rgb{62, 40, 24}, grain);
+      if (x % 50 == 0) c = Rgb{14, 9, 6};
+      img.Set(x, y, c);
+    }
+  }
+  // The shield band and the list field, darkened.
+  FillRectRgb(img, 236, 16, 786, 108, Solid({8, 6, 4}), 0.55);
+  FillRectRgb(img, 20, 50, 214, 580, Solid({8, 6, 4}), 0.55);
+  FillRectRgb(img, 236, 118, 786, 380, Solid({8, 6, 4}), 0.35);
+  Frame(img);
+  return img;
+}
+
+// A panel of dark oak with a gold rim and a parchment-dark field inside.
+ImageRgb Panel(int w, int h) {
+  ImageRgb img(w, h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const int d = std::min(std::min(x, y), std::min(w - 1 - x, h - 1 - y));
+      Rgb c = Mix(Rgb{40, 24, 12}, Rgb{70, 44, 22}, Fractal(x / 20.0, y / 4.0, 3, 82u));
+      if (d == 0) c = Rgb{8, 4, 2};
+      else if (d == 2) c = Rgb{200, 156, 66};
+      else if (d > 5) c = Mix(Rgb{22, 18, 14}, Rgb{34, 28, 20}, Fractal(x / 30.0, y / 30.0, 3, 83u));
+      img.Set(x, y, c);
+    }
+  }
+  return img;
+}
+
+// The frame round a number box: frame 0 active (gold), frame 1 inactive (grey).
+ImageRgb EditBoxFrames(int w, int h) {
+  ImageRgb img(w * 2, h);
+  for (int f = 0; f < 2; ++f) {
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const int d = std::min(std::min(x, y), std::min(w - 1 - x, h - 1 - y));
+        Rgb c = Rgb{16, 12, 10};
+        if (d == 0) c = Rgb{6, 4, 2};
+        else if (d == 1) c = f == 0 ? Rgb{230, 190, 90} : Rgb{110, 110, 110};
+        img.Set(f * w + x, y, c);
+      }
+    }
+  }
+  return img;
+}
+
 }  // namespace
 
 void WriteFrontEnd(Output& out) {
@@ -174,6 +229,21 @@ void WriteFrontEnd(Output& out) {
     out.Bmp24(folder + b.name + ".bmp", strip);
     out.AddToSheet("Front end", b.name, strip);
   }
+
+  ImageRgb setup = SetupBackground();
+  NoKeyGreen(setup);
+  out.Bmp24(folder + "bg_frontend.bmp", setup);
+  ImageRgb setupHalf(W / 2, H / 2);
+  for (int y = 0; y < H / 2; ++y)
+    for (int x = 0; x < W / 2; ++x) setupHalf.Set(x, y, setup.Get(x * 2, y * 2));
+  out.AddToSheet("Front end (half size)", "bg_frontend.bmp", setupHalf);
+  ImageRgb box = Panel(kOptionsBoxWidth, kOptionsBoxHeight);
+  NoKeyGreen(box);
+  out.Bmp24(folder + "box_options.bmp", box);
+  out.AddToSheet("Front end", "box_options", box);
+  ImageRgb editBox = EditBoxFrames(76, 24);
+  out.Bmp24(folder + "editbox.bmp", editBox);
+  out.AddToSheet("Front end", "editbox", editBox);
 
   const Palette grey = GreyPalette();
   const Button shadows[4] = {{"btn_frontend_shadow", kButtonWidth, kButtonHeight},

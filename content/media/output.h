@@ -84,6 +84,7 @@ void WriteSplash(Output& out);
 // The front end; the sizes of one frame of its buttons.
 inline constexpr int kBigButtonWidth = 200, kBigButtonHeight = 34;
 inline constexpr int kButtonWidth = 128, kButtonHeight = 30;
+inline constexpr int kOptionsBoxWidth = 464, kOptionsBoxHeight = 200;
 void WriteFrontEnd(Output& out);
 void WriteFonts(Output& out);
 void WriteSounds(Output& out);

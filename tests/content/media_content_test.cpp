@@ -468,6 +468,9 @@ TEST_F(MediaContent, InterfacePicturesHaveTheirFrames) {
       {"gfx\\interface\\frontend\\btn_frontend_big_shadow.bmp", 8, 1, 0, 0},
       {"gfx\\interface\\frontend\\box_doublesize_shadow.bmp", 8, 1, 0, 0},
       {"gfx\\interface\\frontend\\box_triplesize_shadow.bmp", 8, 1, 0, 0},
+      {"gfx\\interface\\frontend\\bg_frontend.bmp", 24, 1, 800, 600},
+      {"gfx\\interface\\frontend\\box_options.bmp", 24, 1, 0, 0},
+      {"gfx\\interface\\frontend\\editbox.bmp", 24, 2, 0, 0},
   };
   for (const Pic& p : pics) {
     Picture bmp;

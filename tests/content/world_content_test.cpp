@@ -511,6 +511,22 @@ TEST(WorldContent, TextDatabaseHoldsEveryKeyTheGameAsksFor) {
                                    "FEMAINBTN_EXIT",
                                    "KB_NAME",
                                    "KB_NO_NAME_SERVER",
+                                   "FEOPT_HEADER",
+                                   "FEOPT_OK",
+                                   "FEOPT_OFF",
+                                   "FEOPT_ON",
+                                   "FEVIC_HEADER",
+                                   "FEVIC_STANDARD",
+                                   "FEVIC_SUPREMACY",
+                                   "FEVIC_DEATHMATCH",
+                                   "FEVIC_MISSION",
+                                   "FEVIC_STANDARD_DESC",
+                                   "FEVIC_SUPREMACY_DESC",
+                                   "FEVIC_DEATHMATCH_DESC",
+                                   "FEBTN_BACK",
+                                   "FEBTN_ACCEPT",
+                                   "FEBTN_CANCEL",
+                                   "FESTR_NOSELECTION",
                                    "MIN",
                                    "REB"};
   for (int i = 1; i <= 5; ++i) {
@@ -519,6 +535,12 @@ TEST(WorldContent, TextDatabaseHoldsEveryKeyTheGameAsksFor) {
   }
   for (int i = 0; i <= 6; ++i) keys.push_back("RELCH_R_" + std::to_string(i));
   for (int i = 0; i <= 7; ++i) keys.push_back("GAMESPEED" + std::to_string(i));
+  for (int i = 0; i <= 7; ++i) keys.push_back("FEOPT_GAMESPEED" + std::to_string(i));
+  for (int i = 1; i <= 5; ++i) {
+    keys.push_back("FEOPT_AI_LEVEL" + std::to_string(i));
+    keys.push_back("FEOPT_AUTOSAVE" + std::to_string(i));
+    keys.push_back("FE_DIFFI" + std::to_string(i));
+  }
   for (int i = 1; i <= 6; ++i) keys.push_back("MESS_MASTERCALL" + std::to_string(i));
   const char* const tags[] = {
       "BIR", "HAA", "MEN", "VAL", "ERI", "STI", "VBO", "HAL", "DLA", "TIU", "FJA", "ATT", "VAS",
