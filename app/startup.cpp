@@ -11,6 +11,7 @@
 #include "frontend/front_end_manager.h"
 #include "interface/map_view/drawn_unit_sprite.h"
 #include "interface/map_view/map_view_hooks.h"
+#include "interface/player/player_country.h"
 #include "frontend/front_end_screen.h"
 #include "net/session/network.h"
 #include "widgets/desktop.h"
@@ -161,8 +162,9 @@ int WinMain(void*, void*, const char*, int) {
   LoadButtonSkins();
   InitStatusColors();
   AllocWindowSpans();
-  // 25. Map view.
+  // 25. Map view; the human player's country.
   CreateMapView();
+  RegisterPlayerCountry();
   // 26. Window tiles.
   g_WindowTiles16 = new CWindowTiles;
   g_WindowTiles16->Load(16);
@@ -234,6 +236,7 @@ void Shutdown() {
   // 5. Map data and map view.
   StopWorldMap();
   DestroyMapView();
+  UnregisterPlayerCountry();
   // 6. Desktop, window tiles, front-end shadows, window spans.
   delete g_Desktop;
   g_Desktop = nullptr;

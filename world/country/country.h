@@ -192,7 +192,7 @@ class CCountry : public CNamedObject, public CIdHolder, public IVictoryPointAcco
   // Unit queries (world/country/country_queries.cpp).
   // The weighted size of the last unit in training in the province; 0 for none or an id
   // outside 1..138.
-  int GetTrainingStrengthIn(int province) const;
+  virtual int GetTrainingStrengthIn(int province) const;
   // An own province 1..138 with nothing in training there.
   bool CanRaiseUnitsIn(int province) const;
   bool CanAffordTroops(const int troops[kTroopTypeCount]) const;

@@ -153,6 +153,7 @@ std::string Text(const char* key) {
 
 void SetCountryNotices(const CountryNotices& notices) { g_Notices = notices; }
 const CountryNotices& GetCountryNotices() { return g_Notices; }
+CountryNotices& CountryNoticesForUpdate() { return g_Notices; }
 
 // Time
 

@@ -45,4 +45,6 @@ struct CountryNotices {
 };
 
 void SetCountryNotices(const CountryNotices& notices);
+// For registering single operations.
+CountryNotices& CountryNoticesForUpdate();
 const CountryNotices& GetCountryNotices();

@@ -1,0 +1,299 @@
+#include "interface/player/player_country.h"
+
+#include <cstdlib>
+
+#include "core/event.h"
+#include "core/event_payloads.h"
+#include "core/event_types.h"
+#include "core/game_settings.h"
+#include "core/object_id.h"
+#include "core/receivers.h"
+#include "core/text_database.h"
+#include "interface/map_view/view_state.h"
+#include "widgets/desktop.h"
+#include "widgets/widget_services.h"
+#include "world/country/country_notices.h"
+#include "world/country/country_services.h"
+#include "world/country/relations.h"
+#include "world/map/map_tables.h"
+#include "world/map/province.h"
+#include "world/session/game_mode.h"
+#include "world/session/game_session.h"
+#include "world/session/globals.h"
+#include "world/session/scenario_info.h"
+#include "world/units/construction.h"
+#include "world/units/unit.h"
+
+bool g_FogOff = false;
+
+namespace {
+
+// The answers of a question box.
+constexpr int kAnswerFirst = 195;
+constexpr int kAnswerSecond = 196;
+// To the game listener: the game is over, with the leader.
+constexpr int kGameOverEvent = 194;
+constexpr int kPromotionMessage = 39;
+constexpr int kDemotionMessage = 40;
+constexpr int kZoomInButton = 2;
+constexpr int kZoomOutButton = 3;
+constexpr int kVictoryPointButton = 28;
+// The victory condition under which reaching the target ends the game.
+constexpr int kVictorySupremacy = 1;
+
+int AutoSaveSetting() { return g_GameSettings ? g_GameSettings->record.autoSave : 0; }
+
+// The countdown a new country starts with, and the one after each auto-save.
+int FirstCountdown(int setting) {
+  static constexpr int kFirst[] = {-1, 1, 3, 5, 10};
+  return setting >= 0 && setting <= 4 ? kFirst[setting] : -1;
+}
+int NextCountdown(int setting) {
+  static constexpr int kNext[] = {-2, 0, 2, 4, 9};
+  return setting >= 0 && setting <= 4 ? kNext[setting] : -1;
+}
+
+void PostMessage(int type, int countryId, const char* key) {
+  if (auto post = GetCountryNotices().postGameMessage) post(type, countryId, "", GetText(key));
+}
+
+void ShowProvince(int id) {
+  if (CProvince* province = GetProvince(id)) province->SetVisible(true);
+}
+
+void ShowWithNeighbours(const CProvince& province) {
+  ShowProvince(province.Number());
+  for (int slot = 0; slot < province.NeighbourCount(); ++slot) ShowProvince(province.NeighbourAt(slot));
+}
+
+// The country of the table (1..65) with the most victory points above -2000; the first of
+// equals; -1 when none has any.
+int Leader() {
+  int leader = -1;
+  float best = -2000.0f;
+  for (int id = 1; id < kCountrySlotCount; ++id) {
+    const CCountry* country = g_Countries[id];
+    if (country && country->vp > best) {
+      best = country->vp;
+      leader = id;
+    }
+  }
+  return leader;
+}
+
+}  // namespace
+
+CPlayerCountry* PlayerCountry() { return dynamic_cast<CPlayerCountry*>(g_PlayerCountry); }
+
+CPlayerCountry::CPlayerCountry() {
+  buttons_.Load();
+  if (g_Desktop) g_Desktop->AddInputHandler(this);
+  dragging = false;
+  for (int id : kListenedButtons) {
+    if (InterfaceButton* button = buttons_.GetButton(id)) button->SetCommandTarget(this);
+  }
+  if (InterfaceButton* pause = buttons_.GetButton(kPauseButton)) pause->SetShortcut(kPauseKey);
+  autoSaveCountdown_ = FirstCountdown(AutoSaveSetting());
+}
+
+CPlayerCountry::~CPlayerCountry() {
+  if (g_Desktop) g_Desktop->RemoveInputHandler(this);
+  buttons_.Destroy();
+}
+
+void CPlayerCountry::OnButton(int) {}
+
+int CPlayerCountry::HandleEvent(CKVEvent* event) {
+  if (!event) return 0;
+  const int type = event->GetType();
+  switch (type) {
+    case _CKVEVT_TIMER_MONTH_:
+      OnMonth();
+      break;
+    case _CKVEVT_GAME_END_:
+      OnGameEnd();
+      return 3;
+    case _CKVEVT_GAME_WINNER_:
+      if (g_GameSession) g_GameSession->result = ReadField(*event, CKVEvent_GAME_WINNER::kWinner);
+      return 3;
+    case kAnswerFirst:
+    case kAnswerSecond:
+      OnQuestionAnswer(event);
+      return 3;
+    default:
+      break;
+  }
+  CheckVictoryPoints();
+  const bool input = (type >= 12 && type <= 15) || (type >= 17 && type <= 20) ||
+                     type == _CKVEVT_TICK_ANIMATIONS_;
+  if (!input && CCountry::HandleEvent(event) == 3) return 3;
+
+  UpdateZoomButtons();
+  if (fogRefresh_) {
+    fogRefresh_ = false;
+    RefreshFog();
+    RequestMapRedraw();
+  }
+  switch (type) {
+    case _CKVEVT_TIMER_YEAR_:
+      AutoSaveStep();
+      break;
+    case _CKVEVT_GAME_STARTED_:
+      OnStarted();
+      break;
+    default:
+      break;
+  }
+  if (type == _CKVEVT_MOUSELBUP_) dragging = false;
+  return 0;
+}
+
+void CPlayerCountry::CheckVictoryPoints() {
+  if (resultAnnounced_ || !game::IsServer() || g_VictoryCondition != kVictorySupremacy) return;
+  const int leader = Leader();
+  if (leader < 0 || g_Countries[leader]->vp < static_cast<float>(g_VictoryPointTarget)) return;
+  auto* over = new CKVEvent_Type194(kGameOverEvent, g_TimerDateReceiverId);
+  over->Set(CKVEvent_Type194::kLeader, leader);
+  over->Set(CKVEvent_Type194::kFlag, 1);
+  PostNetworkEvent(over);
+  resultAnnounced_ = true;
+}
+
+void CPlayerCountry::UpdateZoomButtons() {
+  for (int id : {kVictoryPointButton, kZoomInButton, kZoomOutButton}) buttons_.Enable(id);
+  if (g_MapZoom == 0) buttons_.Disable(kZoomInButton);
+  if (g_MapZoom == 1) buttons_.Disable(kZoomOutButton);
+}
+
+void CPlayerCountry::OnStarted() {
+  for (int id = kFirstMapProvince; id <= kLastMapProvince; ++id) InvalidateProvince(id);
+  RequestRefresh();
+  ResetProvinceDisplayStates();
+  if (const CProvince* capital = GetCapitalProvince()) {
+    const CMapPoint centre = capital->GetCenter();
+    SetViewCenter(centre.x, centre.y);
+  }
+  RequestMapRedraw();
+}
+
+void CPlayerCountry::OnMonth() {
+  const int last = static_cast<int>(announcedVp);
+  const int now = static_cast<int>(vp);
+  if (announcedVp < vp && now % 100 < std::abs(last) % 100 && now >= 0 && now < 600) {
+    static constexpr const char* kRanks[] = {"MESS_RANK1", "MESS_RANK2", "MESS_RANK3",
+                                             "MESS_RANK4", "MESS_RANK5", "MESS_RANK6"};
+    PostMessage(kPromotionMessage, GetCountryId(), kRanks[now / 100]);
+  } else if (announcedVp > vp && last >= 0 && std::abs(now) % 100 > last % 100 && now < 500) {
+    static constexpr const char* kRanks[] = {"MESS_RANK0", "MESS_RANK1", "MESS_RANK2",
+                                             "MESS_RANK3", "MESS_RANK4", "MESS_RANK5"};
+    PostMessage(kDemotionMessage, GetCountryId(), kRanks[now < 0 ? 0 : now / 100 + 1]);
+  }
+  announcedVp = vp;
+}
+
+void CPlayerCountry::AutoSaveStep() {
+  if (!game::IsServer() || IsTutorial()) return;
+  if (autoSaveCountdown_ != 0) {
+    --autoSaveCountdown_;
+    return;
+  }
+  if (g_GameSession) {
+    g_GameSession->SetFileName(kAutoSaveFile);
+    g_GameSession->pendingSave = true;
+  }
+  autoSaveCountdown_ = NextCountdown(AutoSaveSetting());
+}
+
+void CPlayerCountry::OnGameEnd() {
+  const bool surrendered = g_GameSession && g_GameSession->surrendered;
+  if (!surrendered && !GetEndDate().IsAfter(GetCurrentDate())) {
+    int winner = -1;
+    if ((game::IsServer() && !resultAnnounced_) || !game::IsMultiplayer()) winner = Leader();
+    auto* over = new CKVEvent_Type194(kGameOverEvent, g_TimerDateReceiverId);
+    over->Set(CKVEvent_Type194::kLeader, winner);
+    over->Set(CKVEvent_Type194::kFlag, 1);
+    PostNetworkEvent(over);
+    resultAnnounced_ = true;
+    return;
+  }
+  auto* none = new CKVEvent_GAME_WINNER(_CKVEVT_GAME_WINNER_, g_SystemId);
+  none->Set(CKVEvent_GAME_WINNER::kWinner, -1);
+  PostEvent(none);
+}
+
+void CPlayerCountry::OnQuestionAnswer(CKVEvent* event) {
+  if (event->GetType() != kAnswerFirst || ReadField(*event, CKVEvent_Type195::kValue) != 0) return;
+  if (g_GameSession) g_GameSession->surrendered = true;
+  auto* end = new CKVEventPlain(_CKVEVT_GAME_END_, g_SystemId);
+  if (receivers::IsSessionOpen() && game::IsServer()) {
+    DispatchEventNow(end);
+  } else {
+    DispatchAndDeleteEvent(end);
+  }
+}
+
+void CPlayerCountry::RefreshFog() {
+  if (!g_Provinces) return;
+  if (g_FogOff) {
+    for (int id = 0; id < kMapFileRecords; ++id) g_Provinces[id].SetVisible(true);
+    return;
+  }
+  for (int id = 0; id < kMapFileRecords; ++id) g_Provinces[id].SetVisible(false);
+  const int self = GetCountryId();
+  for (int id = kFirstMapProvince; id <= kLastMapProvince; ++id) {
+    CProvince& province = g_Provinces[id];
+    if (province.owner == this) {
+      ShowWithNeighbours(province);
+    } else if (province.owner && IsAlliedWith(province.owner->GetCountryId())) {
+      province.SetVisible(true);
+    }
+    for (const CConstruction* construction : province.constructions) {
+      if (construction && construction->countryId == self) province.SetVisible(true);
+    }
+  }
+  for (const CUnit* unit : units) {
+    const CProvince* at = unit ? unit->GetLocation() : nullptr;
+    if (at && at->Id().number != 0) ShowWithNeighbours(*at);
+  }
+}
+
+int CPlayerCountry::GetTrainingStrengthIn(int province) const {
+  const CProvince* record = GetProvince(province);
+  const int sea = record ? record->harbourValue : 0;
+  return CCountry::GetTrainingStrengthIn(province) + CCountry::GetTrainingStrengthIn(sea);
+}
+
+// Registration
+
+namespace {
+
+CCountry* MakePlayerCountry(int) { return new CPlayerCountry; }
+
+}  // namespace
+
+void RegisterPlayerCountry() {
+  SetPlayerCountryFactory(&MakePlayerCountry);
+  widget_services::Hooks& widgets = widget_services::Registered();
+  widgets.passEventToDialog = [](CKVEvent* event) {
+    CPlayerCountry* player = PlayerCountry();
+    return player ? player->PassEventToDialog(event) : 0;
+  };
+  widgets.dialogOpen = [] { return false; };
+  widgets.playerCountryId = [] { return g_PlayerCountry ? g_PlayerCountry->GetCountryId() : 0; };
+  widgets.pauseButton = [](CKVEvent* event) {
+    CPlayerCountry* player = PlayerCountry();
+    InterfaceButton* pause = player ? player->Buttons().GetButton(CPlayerCountry::kPauseButton) : nullptr;
+    return pause ? pause->HandleEvent(event) : 0;
+  };
+  CountryNoticesForUpdate().setFogOff = [](bool off) { g_FogOff = off; };
+}
+
+void UnregisterPlayerCountry() {
+  SetPlayerCountryFactory(nullptr);
+  widget_services::Hooks& widgets = widget_services::Registered();
+  widgets.passEventToDialog = nullptr;
+  widgets.dialogOpen = nullptr;
+  widgets.playerCountryId = nullptr;
+  widgets.pauseButton = nullptr;
+  CountryNoticesForUpdate().setFogOff = nullptr;
+}

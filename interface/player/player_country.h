@@ -1,0 +1,78 @@
+// The local human player's country: a country like the others that also owns the in-game
+// interface: the button area, the fog of war, the game-end handling, the rank messages and
+// the auto-save. The country factory makes it for the local player's country when a game
+// is prepared; g_PlayerCountry points at it until it is deleted with the other countries.
+#pragma once
+#include <memory>
+
+#include "interface/player/button_area.h"
+#include "widgets/drawable.h"
+#include "world/country/country.h"
+
+class CKVEvent;
+
+// The console's fog-off switch: every province is shown.
+extern bool g_FogOff;
+
+class CPlayerCountry : public CCountry, public CInputHandler, public CButtonCommandTarget {
+ public:
+  static constexpr const char* kAutoSaveFile = "scenarios\\save games\\autosave.kvg";
+  // The buttons whose commands the country takes.
+  static constexpr int kListenedButtons[] = {25, 2, 3, 28, 32, 33, 34, 35, 36, 37, 0, 1, 31, 30};
+  static constexpr int kPauseButton = 37;
+  static constexpr int kPauseKey = 19;
+
+  // The button area from config\buttons.txt, the input handler on the desktop, the button
+  // listener and the auto-save countdown from the settings.
+  CPlayerCountry();
+  ~CPlayerCountry() override;
+
+  int HandleEvent(CKVEvent* event) override;
+  int HandleInput(CKVEvent* event) override { return HandleEvent(event); }
+  void OnButtonCommand(int id) override { OnButton(id); }
+  // The button commands come with the top bar.
+  virtual void OnButton(int id);
+
+  // Rank messages when the victory points crossed a hundred, then the points are kept.
+  void OnMonth();
+  // The end date or a surrender: the winner goes out.
+  void OnGameEnd();
+  // The answers of a question box: the first button of the surrender question gives up.
+  void OnQuestionAnswer(CKVEvent* event);
+  // The yearly auto-save (host only, never in a tutorial).
+  void AutoSaveStep();
+  // Shows own provinces and their neighbours, allies, own constructions, and the provinces
+  // around own units; everything with the fog off.
+  void RefreshFog();
+  void RequestRefresh() override { fogRefresh_ = true; }
+  // The unit in training in the province and in the sea province its harbour opens on.
+  int GetTrainingStrengthIn(int province) const override;
+  // No unit dialog is kept: every event goes on.
+  int PassEventToDialog(CKVEvent*) { return 0; }
+
+  CButtonArea& Buttons() { return buttons_; }
+  bool FogRefreshPending() const { return fogRefresh_; }
+  int AutoSaveCountdown() const { return autoSaveCountdown_; }
+  bool ResultAnnounced() const { return resultAnnounced_; }
+  bool dragging = false;
+
+ private:
+  // Host, supremacy: the first country to reach the target wins.
+  void CheckVictoryPoints();
+  // Buttons 2 and 3 follow the zoom; 28 is always enabled.
+  void UpdateZoomButtons();
+  // Game start: every province shown, the fog, the display flags, the view on the capital.
+  void OnStarted();
+
+  CButtonArea buttons_;
+  bool fogRefresh_ = false;
+  int autoSaveCountdown_ = -1;
+  bool resultAnnounced_ = false;
+};
+
+// g_PlayerCountry as the human player's country; null when there is none or it is not one.
+CPlayerCountry* PlayerCountry();
+
+// The country factory and the hooks the lower layers reach the player's country through.
+void RegisterPlayerCountry();
+void UnregisterPlayerCountry();

@@ -1,0 +1,208 @@
+// The human player's country on the generated scenario: made by the factory with its
+// buttons, rank messages, the auto-save, the fog of war, the surrender and the game start.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/event.h"
+#include "core/event_payloads.h"
+#include "core/event_types.h"
+#include "core/game_settings.h"
+#include "core/receivers.h"
+#include "core/scheduler.h"
+#include "core/text_database.h"
+#include "interface/map_view/view_state.h"
+#include "interface/player/player_country.h"
+#include "tests/interface/interface_test_support.h"
+#include "tests/interface/map_game.h"
+#include "widgets/widget_services.h"
+#include "world/country/country_notices.h"
+#include "world/units/unit.h"
+#include "world/map/province.h"
+#include "world/session/game_session.h"
+#include "world/session/scenario_info.h"
+
+namespace {
+
+struct Message {
+  int type;
+  int country;
+  std::string text;
+  bool operator==(const Message&) const = default;
+};
+std::vector<Message> g_Messages;
+
+class PlayerCountryTest : public interface_test::ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    StartScreen();
+    ASSERT_TRUE(g_TextDatabase.Load(0));
+    g_GameSettings = new CGameSettings;
+    g_GameSettings->record.autoSave = 1;
+    RegisterPlayerCountry();
+    ASSERT_TRUE(game_.Start()) << game_.Failure();
+    player_ = PlayerCountry();
+    ASSERT_NE(player_, nullptr);
+    g_Messages.clear();
+    CountryNoticesForUpdate().postGameMessage = [](int type, int country, const std::string&,
+                                                   const std::string& text) {
+      g_Messages.push_back({type, country, text});
+    };
+  }
+  void TearDown() override {
+    CountryNoticesForUpdate().postGameMessage = nullptr;
+    receivers::Registered().isServer = nullptr;
+    game_.Stop();
+    UnregisterPlayerCountry();
+    delete g_GameSettings;
+    g_GameSettings = nullptr;
+    g_FogOff = false;
+    ScreenTest::TearDown();
+  }
+  void YearChange() {
+    CKVEventPlain year(_CKVEVT_TIMER_YEAR_, player_->Id());
+    player_->HandleEvent(&year);
+  }
+
+  interface_test::MapGame game_;
+  CPlayerCountry* player_ = nullptr;
+};
+
+TEST_F(PlayerCountryTest, TheFactoryMakesItWithItsButtons) {
+  EXPECT_EQ(g_PlayerCountry, player_);
+  EXPECT_EQ(player_->GetCountryId(), game_.Player());
+  ASSERT_NE(player_->Buttons().GetButton(CPlayerCountry::kPauseButton), nullptr);
+  EXPECT_EQ(player_->Buttons().GetButton(CPlayerCountry::kPauseButton)->Shortcut(), 19);
+  EXPECT_EQ(widget_services::PlayerCountryId(), game_.Player());
+  EXPECT_EQ(widget_services::PassEventToDialog(interface_test::KeyEvent(5).get()), 0);
+  EXPECT_FALSE(widget_services::DialogOpen());
+  // The game start centred the view on the capital and showed the provinces.
+  const CProvince* capital = player_->GetCapitalProvince();
+  ASSERT_NE(capital, nullptr);
+  const CMapPoint centre = capital->GetCenter();
+  SetViewCenter(centre.x, centre.y);
+  const CPoint expected = g_ViewCenter;
+  SetViewCenter(0, 0);
+  CKVEventPlain started(_CKVEVT_GAME_STARTED_, player_->Id());
+  player_->HandleEvent(&started);
+  EXPECT_EQ(g_ViewCenter, expected);
+  EXPECT_EQ(g_MapLayers, kDefaultMapLayers);
+  EXPECT_EQ(g_Provinces[1].redraw, 1);
+  EXPECT_TRUE(capital->visible);
+  // The zoom buttons follow the zoom.
+  EXPECT_TRUE(player_->Buttons().GetButton(2)->IsDisabled());
+  EXPECT_FALSE(player_->Buttons().GetButton(3)->IsDisabled());
+}
+
+TEST_F(PlayerCountryTest, RankMessagesWhenAHundredIsCrossed) {
+  struct Case {
+    float last, now;
+    std::vector<Message> posted;
+  };
+  const int self = player_->GetCountryId();
+  const Case cases[] = {
+      {195, 205, {{39, self, GetText("MESS_RANK3")}}},
+      {150, 190, {}},
+      {205, 195, {{40, self, GetText("MESS_RANK2")}}},
+      {5, -95, {{40, self, GetText("MESS_RANK0")}}},
+      {505, 495, {{40, self, GetText("MESS_RANK5")}}},
+      {595, 605, {}},
+      {80, 390, {}},  // more than a hundred, and the remainder rose
+  };
+  for (const Case& c : cases) {
+    g_Messages.clear();
+    player_->announcedVp = c.last;
+    player_->vp = c.now;
+    player_->OnMonth();
+    EXPECT_EQ(g_Messages, c.posted) << c.last << " -> " << c.now;
+    EXPECT_EQ(player_->announcedVp, c.now);
+  }
+  EXPECT_NE(GetText("MESS_RANK3"), std::string(GetText("MESS_RANK2")));
+}
+
+TEST_F(PlayerCountryTest, AutoSaveAtTheSecondYearChangeThenYearly) {
+  std::vector<int> saves;
+  for (int year = 1; year <= 5; ++year) {
+    g_GameSession->pendingSave = false;
+    YearChange();
+    if (g_GameSession->pendingSave) saves.push_back(year);
+  }
+  EXPECT_EQ(saves, (std::vector<int>{2, 3, 4, 5}));
+  EXPECT_EQ(g_GameSession->FileName(), CPlayerCountry::kAutoSaveFile);
+
+  // A tutorial and a client save nothing.
+  g_GameSession->pendingSave = false;
+  g_ScenarioInfo->tutorial = true;
+  YearChange();
+  YearChange();
+  EXPECT_FALSE(g_GameSession->pendingSave);
+  g_ScenarioInfo->tutorial = false;
+  receivers::Registered().isServer = [] { return false; };
+  YearChange();
+  YearChange();
+  EXPECT_FALSE(g_GameSession->pendingSave);
+}
+
+TEST_F(PlayerCountryTest, SettingsGiveTheCountdown) {
+  const std::pair<int, int> settings[] = {{0, -1}, {1, 1}, {2, 3}, {3, 5}, {4, 10}, {7, -1}};
+  for (const auto& [setting, countdown] : settings) {
+    g_GameSettings->record.autoSave = setting;
+    g_PlayerCountry = nullptr;
+    CPlayerCountry other;
+    EXPECT_EQ(other.AutoSaveCountdown(), countdown) << setting;
+  }
+  g_PlayerCountry = player_;
+}
+
+TEST_F(PlayerCountryTest, FogShowsOwnNeighboursAlliesAndUnits) {
+  player_->RefreshFog();
+  const int self = player_->GetCountryId();
+  int shown = 0, hidden = 0;
+  for (int id = 1; id <= 138; ++id) {
+    const CProvince& province = g_Provinces[id];
+    bool expected = province.owner == player_ ||
+                    (province.owner && player_->IsAlliedWith(province.owner->GetCountryId()));
+    for (int slot = 0; slot < province.NeighbourCount() && !expected; ++slot) {
+      const CProvince* next = GetProvince(province.NeighbourAt(slot));
+      expected = next && next->owner == player_;
+    }
+    for (const CUnit* unit : player_->units) {
+      const CProvince* at = unit->GetLocation();
+      if (at == &province || (at && at->IsNeighbour(id))) expected = true;
+    }
+    EXPECT_EQ(province.visible, expected) << id;
+    (province.visible ? shown : hidden) += 1;
+  }
+  EXPECT_GT(shown, 0);
+  EXPECT_GT(hidden, 0);
+  (void)self;
+  g_FogOff = true;
+  player_->RefreshFog();
+  for (int id = 0; id <= 138; ++id) EXPECT_TRUE(g_Provinces[id].visible) << id;
+  // The country's refresh request runs at its next event.
+  g_FogOff = false;
+  player_->RequestRefresh();
+  EXPECT_TRUE(player_->FogRefreshPending());
+  CKVEventPlain tick(_CKVEVT_TIMER_TICK_LOOP_, player_->Id());
+  player_->HandleEvent(&tick);
+  EXPECT_FALSE(player_->FogRefreshPending());
+  EXPECT_GT(hidden, 0);
+}
+
+TEST_F(PlayerCountryTest, SurrenderEndsTheGameWithoutAWinner) {
+  auto answer = std::make_unique<CKVEvent_Type195>(196, player_->Id());
+  answer->Set(CKVEvent_Type195::kValue, 0);
+  EXPECT_EQ(player_->HandleEvent(answer.get()), 3);
+  EXPECT_FALSE(g_GameSession->surrendered);
+  auto first = std::make_unique<CKVEvent_Type195>(195, player_->Id());
+  first->Set(CKVEvent_Type195::kValue, 0);
+  EXPECT_EQ(player_->HandleEvent(first.get()), 3);
+  EXPECT_TRUE(g_GameSession->surrendered);
+  g_Scheduler.DispatchDue();
+  EXPECT_EQ(g_GameSession->result, -1);
+}
+
+}  // namespace
