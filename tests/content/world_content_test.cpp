@@ -565,6 +565,7 @@ TEST(WorldContent, FormatTextsCarryTheirCallersConversions) {
       {"CONSTRUCTIONREMAIN", "d"},
       {"EVENTNAME*", "s"},
       {"EVENTDESC*", "s"},
+      {"GAME_NORMAL", "ds"},
   };
   auto formatOf = [&](const std::string& key) -> const char* {
     for (const Format& f : formats) {
