@@ -113,7 +113,8 @@ int CKVEvent::Dispatch() {
   const CObjectId receiver = GetReceiver();
   if (receiver.IsNull()) return 0;
 
-  if (send_) {
+  // Without a session nobody would receive the copy: none is made.
+  if (send_ && receivers::IsSessionOpen()) {
     auto* copy = new CKVNetEvent;
     if (copy->Pack(*this)) {
       g_Scheduler.QueueOutgoing(copy);

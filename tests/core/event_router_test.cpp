@@ -128,6 +128,14 @@ TEST_F(Router, KillDeletesTheObjectWithoutItsHandler) {
 
 TEST_F(Router, WireCopyIsQueuedBeforeLocalDelivery) {
   RecordingObject unit(log_, "unit", CObjectId(4712, 1));
+  // Without a session no copy is made at all.
+  auto* alone = new TestEvent(60, unit.Id(), 32);
+  alone->SetSendFlag(true);
+  DispatchAndDeleteEvent(alone);
+  EXPECT_EQ(g_Scheduler.OutgoingCount(), 0);
+  log_.seen.clear();
+
+  receivers::Registered().isSessionOpen = [] { return true; };
   auto* e = new TestEvent(60, unit.Id(), 32);
   e->SetSendFlag(true);
   e->SetHandleLocallyFlag(false);
@@ -292,6 +300,7 @@ struct Flags {
 TEST_F(Router, PostingFunctionsSetTheFlags) {
   bool server = true;
   receivers::Registered().isServer = [&] { return server; };
+  receivers::Registered().isSessionOpen = [] { return true; };
   RecordingObject unit(log_, "unit", CObjectId(4712, 1));
   g_GameClock = new CGameClock(15);
   g_GameClock->SetDate(CDate(5, 5, 1400));

@@ -241,14 +241,21 @@ TEST_F(Scheduler, FlushSendsStampedCopiesOnlyWhileASessionIsOpen) {
   bool open = false;
   receivers::Registered().isSessionOpen = [&] { return open; };
   receivers::Registered().sendEvent = [&](CKVNetEvent* copy) { sent.push_back(copy->GetDate()); };
+  const auto dispatchForSending = [this](int number) {
+    auto* e = To(number);
+    e->SetSendFlag(true);
+    e->SetHandleLocallyFlag(false);
+    e->Dispatch();
+    delete e;
+  };
 
-  auto* e = To(1);
-  e->SetSendFlag(true);
-  e->SetHandleLocallyFlag(false);
-  e->Dispatch();
-  delete e;
+  dispatchForSending(1);  // no session: no copy
+  EXPECT_EQ(g_Scheduler.OutgoingCount(), 0);
+  open = true;
+  dispatchForSending(1);
   EXPECT_EQ(g_Scheduler.OutgoingCount(), 1);
-  g_Scheduler.FlushOutgoing();  // closed: deleted unsent
+  open = false;
+  g_Scheduler.FlushOutgoing();  // closed meanwhile: deleted unsent
   EXPECT_EQ(g_Scheduler.OutgoingCount(), 0);
   EXPECT_TRUE(sent.empty());
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/receivers.h"
+#include "core/scheduler.h"
 #include "platform/paths.h"
 #include "tests/driver/driver_scenario.h"
 #include "tests/simulate/simulate.h"
@@ -478,6 +479,7 @@ TEST(WarDriver, TenYearsOfWar) {
   int stormyMonths = 0;
   int calmMonths = 0;
   int leastThreat = 1 << 30;
+  int maxOutgoing = 0;
   options.onDay = [&](int day) {
     for (int id : {kBir, kMen, kVal, kKar}) {
       const CCountry* country = g_Countries[id];
@@ -516,7 +518,25 @@ TEST(WarDriver, TenYearsOfWar) {
       receivers::Registered().mapViewHandleEvent = nullptr;
       EXPECT_NE(simulate::CheckInvariants(), "");
       receivers::Registered().mapViewHandleEvent = forwarding;
+      // A province in the list of a country that does not own it, or missing from its
+      // owner's; a unit in two provinces.
+      EXPECT_EQ(simulate::CheckInvariants(), "");
+      CList<int>& valOwns = g_Countries[kVal]->ownedprovinces;
+      CList<int>& karOwns = g_Countries[kKar]->ownedprovinces;
+      valOwns.Append(81);
+      EXPECT_NE(simulate::CheckInvariants(), "");
+      valOwns.Remove(81);
+      karOwns.Remove(81);
+      EXPECT_NE(simulate::CheckInvariants(), "");
+      karOwns.Append(81);
+      CUnit* host = FindUnit(kVal, 8);
+      ASSERT_NE(host, nullptr);
+      g_Provinces[1].units.Append(host);
+      EXPECT_NE(simulate::CheckInvariants(), "");
+      g_Provinces[1].units.Remove(host);
+      EXPECT_EQ(simulate::CheckInvariants(), "");
     }
+    maxOutgoing = std::max(maxOutgoing, g_Scheduler.OutgoingCount());
   };
   testing_support::ClearBoxes();
   std::FILE* digests = std::tmpfile();
@@ -530,6 +550,8 @@ TEST(WarDriver, TenYearsOfWar) {
   EXPECT_GT(stormyMonths, 0);
   EXPECT_GT(calmMonths, 0);
   EXPECT_GT(leastThreat, 0);
+  // Nothing is kept for the wire without a session.
+  EXPECT_EQ(maxOutgoing, 0);
 
   // A digest line a month, each with the storms and the threat.
   std::rewind(digests);

@@ -1,9 +1,10 @@
 #include "tests/simulate/simulate.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdlib>
 #include <filesystem>
-#include <set>
+#include <vector>
 
 #include "core/event.h"
 #include "core/event_payloads.h"
@@ -90,6 +91,8 @@ void StepDay() {
   PostEvent(date);
   PostEvent(new CKVEventPlain(_CKVEVT_TIMER_TICK_LOOP_, g_SystemId));
   g_Scheduler.DispatchDue();
+  // The wire copies go out (or, without a session, away) as at the end of every frame.
+  g_Scheduler.FlushOutgoing();
 }
 
 }  // namespace
@@ -243,19 +246,36 @@ std::string CheckInvariants() {
   if (!receivers::Registered().mapViewHandleEvent) {
     return "nothing hands the system events to the provinces";
   }
-  std::set<const CUnit*> seen;
+  // Every country's list of owned provinces once: each listed province is the country's and
+  // listed once; every province whose owner is a country of the table is in its list.
+  std::array<const CCountry*, kProvinceRecordCount> listedBy{};
+  std::array<const CCountry*, kCountrySlotCount> table{};
+  for (int id = 0; id < kCountrySlotCount; ++id) {
+    const CCountry* country = g_Countries[id];
+    table[id] = country;
+    if (!country) continue;
+    for (int number : country->ownedprovinces) {
+      if (number < 0 || number >= kProvinceRecordCount) {
+        return "country " + std::to_string(id) + " lists no province (" + std::to_string(number) +
+               ")";
+      }
+      if (g_Provinces[number].owner != country || listedBy[number] != nullptr) {
+        return "province " + std::to_string(number) + " and the list of country " +
+               std::to_string(id) + " disagree";
+      }
+      listedBy[number] = country;
+    }
+  }
+  std::sort(table.begin(), table.end(), std::less<>());
+  // The units standing in provinces, to find one that stands in two.
+  static std::vector<const CUnit*> standing;
+  standing.clear();
   for (int i = 0; i < kProvinceRecordCount; ++i) {
     const CProvince& province = g_Provinces[i];
-    for (int id = 0; id < kCountrySlotCount; ++id) {
-      const CCountry* country = g_Countries[id];
-      if (!country) continue;
-      int listed = 0;
-      for (int number : country->ownedprovinces) listed += number == i;
-      const bool owns = province.owner == country;
-      if (listed != (owns ? 1 : 0)) {
-        return "province " + std::to_string(i) + " and the list of country " + std::to_string(id) +
-               " disagree";
-      }
+    if (province.owner && listedBy[i] != province.owner &&
+        std::binary_search(table.begin(), table.end(), province.owner, std::less<>())) {
+      return "province " + std::to_string(i) + " and the list of country " +
+             std::to_string(province.owner->GetCountryId()) + " disagree";
     }
     const CList<Combat*>* combats = province.Combats();
     const auto listed = [combats](const Combat* combat) {
@@ -266,9 +286,7 @@ std::string CheckInvariants() {
       return false;
     };
     for (const CUnit* unit : province.units) {
-      if (!seen.insert(unit).second) {
-        return "a unit stands in two provinces (" + std::to_string(i) + ")";
-      }
+      standing.push_back(unit);
       const int owner = unit->GetCountryId();
       if (owner < 1 || owner >= kCountrySlotCount || g_Countries[owner] != unit->country) {
         return "a unit of no existing country stands in " + std::to_string(i);
@@ -296,6 +314,11 @@ std::string CheckInvariants() {
         }
       }
     }
+  }
+  std::sort(standing.begin(), standing.end(), std::less<>());
+  if (const auto twice = std::adjacent_find(standing.begin(), standing.end());
+      twice != standing.end()) {
+    return "a unit stands in two provinces (" + std::to_string((*twice)->location) + ")";
   }
   return {};
 }

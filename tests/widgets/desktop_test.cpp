@@ -455,6 +455,7 @@ class ChatLineTest : public DesktopTest {
     hooks.restoreMessageLogShown = [this] { ++restored_; };
     hooks.ownPlayerId = [] { return 10; };
     receivers::Registered().localPlayerIndex = [] { return 1; };
+    receivers::Registered().isSessionOpen = [] { return true; };
   }
   void TearDown() override {
     delete panel_;

@@ -38,6 +38,8 @@ class UnitServerTest : public UnitWorldTest {
     g_TerrainTypes[1].factor = 1.5;
     g_TerrainTypes[2].factor = 2.0;
     receivers::Registered().isGameRunning = [] { return true; };
+    // A network game, so that what is sent to the other machines can be seen.
+    receivers::Registered().isSessionOpen = [] { return true; };
     CreateRequestDispatcher();
     server_ = std::make_unique<UnitServer>();
     // Everything of the fixture map is A's unless a test says otherwise.
