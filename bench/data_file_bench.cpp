@@ -1,8 +1,10 @@
 // Reading speed of the curly-brace data-file language on a generated 2 MB saved game.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/keywords.h"
 #include "core/list.h"
@@ -72,15 +74,43 @@ int ReadBlock(CParseContext& context, int& statements) {
   }
 }
 
+// The plain scan the tokenizer is measured against: the same file read whole into a buffer
+// and its line breaks counted.
+std::size_t CountLineBreaks(std::vector<char>& buffer) {
+  std::size_t lines = 0;
+  if (std::FILE* f = platform::OpenDataFile(kBenchFile, "rb")) {
+    const std::size_t read = std::fread(buffer.data(), 1, buffer.size(), f);
+    std::fclose(f);
+    for (std::size_t i = 0; i < read; ++i) lines += buffer[i] == '\n' ? 1 : 0;
+  }
+  return lines;
+}
+
+// The counter ratio_to_byte_scan: tokenizing over the plain scan of the same bytes, both
+// timed in every iteration (the scan outside the benchmark's own time).
 void BM_TokenizeDataFile(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
   std::size_t size = PrepareFile();
+  std::vector<char> buffer(size + 1);
+  double tokenizing = 0.0;
+  double scanning = 0.0;
   for (auto _ : state) {
-    CTokenizer tokenizer(kBenchFile, "r");
-    int tokens = 0;
-    while (tokenizer.Next() == 1) ++tokens;
-    benchmark::DoNotOptimize(tokens);
+    Clock::time_point start = Clock::now();
+    {
+      CTokenizer tokenizer(kBenchFile, "r");
+      int tokens = 0;
+      while (tokenizer.Next() == 1) ++tokens;
+      benchmark::DoNotOptimize(tokens);
+    }
+    tokenizing += std::chrono::duration<double>(Clock::now() - start).count();
+    state.PauseTiming();
+    start = Clock::now();
+    benchmark::DoNotOptimize(CountLineBreaks(buffer));
+    scanning += std::chrono::duration<double>(Clock::now() - start).count();
+    state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+  state.counters["ratio_to_byte_scan"] = scanning > 0.0 ? tokenizing / scanning : 0.0;
 }
 BENCHMARK(BM_TokenizeDataFile)->Unit(benchmark::kMillisecond);
 

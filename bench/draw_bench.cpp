@@ -22,7 +22,6 @@
 namespace {
 
 using bench_support::kBackBufferBytes;
-using bench_support::PlainCopySeconds;
 using bench_support::RunAgainstCopy;
 
 

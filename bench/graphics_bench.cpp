@@ -13,7 +13,6 @@
 namespace {
 
 using bench_support::kBackBufferBytes;
-using bench_support::PlainCopySeconds;
 
 // The shared timing, and the bytes of one back buffer per iteration.
 template <typename Body>

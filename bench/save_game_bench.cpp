@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/data_node.h"
+#include "core/error.h"
 #include "core/event.h"
 #include "core/keywords.h"
 #include "core/list.h"
@@ -47,6 +48,9 @@ void ClearWorld() {
 bool PrepareWorld() {
   static bool ready = [] {
     if (!platform::DataFileExists(kScenario)) return false;
+    // The readers' notices (65 countries without a computer player each load) stay out of
+    // the timing.
+    SetLogLineSink([](const char*) {});
     RegisterKeywords();
     RegisterCountryTags();
     RegisterSaveGameReaders();

@@ -17,7 +17,6 @@
 namespace {
 
 using bench_support::kBackBufferBytes;
-using bench_support::PlainCopySeconds;
 using bench_support::RunAgainstCopy;
 
 
@@ -55,18 +54,13 @@ std::vector<std::unique_ptr<CFramedWindow>> MakeWindows(bool translucent) {
 void RunWindowLayer(benchmark::State& state, bool translucent) {
   StartGraphics();
   auto windows = MakeWindows(translucent);
-  const double copy = PlainCopySeconds();
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
+  RunAgainstCopy(state, [&] {
     ResetWindowSpans();
     // The last made is the front-most: drawn first.
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) (*it)->Draw(2);
     benchmark::DoNotOptimize(g_BackBuffer->Pixels());
     benchmark::ClobberMemory();
-  }
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  state.counters["ratio_to_copy"] =
-      elapsed.count() / static_cast<double>(state.iterations()) / copy;
+  });
 }
 
 void BM_WindowLayerFiveOpaqueWindows(benchmark::State& state) { RunWindowLayer(state, false); }

@@ -45,13 +45,23 @@ int CriticalError(const char* format, ...) {
   }
 }
 
+namespace {
+LogLineSink g_LogLineSink = nullptr;
+}  // namespace
+
+void SetLogLineSink(LogLineSink sink) { g_LogLineSink = sink; }
+
 void LogLine(const char* format, ...) {
   char text[1024];
   va_list args;
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  std::fprintf(stderr, "%s\n", text);
+  if (g_LogLineSink) {
+    g_LogLineSink(text);
+  } else {
+    std::fprintf(stderr, "%s\n", text);
+  }
 }
 
 CErrorSinkScope::CErrorSinkScope(ErrorSink sink) : previous_(t_errorSink) { t_errorSink = sink; }

@@ -13,6 +13,9 @@ int CriticalError(const char* format, ...) __attribute__((format(printf, 1, 2)))
 
 // A line for the log (standard error), never a box: for faults caused by other machines.
 void LogLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Where LogLine's lines go (without their line break); null, the default: standard error.
+using LogLineSink = void (*)(const char* line);
+void SetLogLineSink(LogLineSink sink);
 
 // Where CriticalError reports: the box, for the player's own files and the program's own
 // faults; the log, while a file that another machine sent is read (a peer never raises a

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "core/error.h"
 #include "core/event.h"
 #include "core/event_payloads.h"
 #include "core/event_types.h"
@@ -85,7 +86,7 @@ void SetUpWorld(bool quiet, bool ownBoxRecorder) {
 }
 
 // One day as the clock and the frame make it.
-void StepDay() {
+void StepOneDay() {
   auto* date = new CKVEvent_AI_TICK(_CKVEVT_TIMER_DATE_, g_TimerDateReceiverId);
   date->Set(CKVEvent_AI_TICK::kValue, 1);
   PostEvent(date);
@@ -323,78 +324,101 @@ std::string CheckInvariants() {
   return {};
 }
 
-int Run(const Options& options, std::FILE* out) {
+Game::Game(const Options& options) : ownBoxRecorder_(options.ownBoxRecorder) {
   if (!options.data.empty()) {
     std::error_code error;
     std::filesystem::current_path(options.data, error);
     if (error) {
-      std::fprintf(stderr, "simulate: no data folder %s\n", options.data.c_str());
-      return kNotPrepared;
+      failure_ = "no data folder " + options.data;
+      return;
     }
     platform::ForgetPathCache();
   }
   // The person's own paths may lie anywhere; what the files name stays in the data folder.
   platform::AllowOwnPath(options.scenario);
   if (!options.save.empty()) platform::AllowOwnPath(options.save);
+  if (options.silentLog) {
+    SetLogLineSink([](const char*) {});
+    silentLog_ = true;
+  }
   SetUpWorld(options.quiet, options.ownBoxRecorder);
+  worldStarted_ = true;
   const std::string path = options.scenario + ".kvg";
   const int player = FirstNation(path);
   ClearControlTypes();
   if (player > 0) g_ControlTypes[player] = kControlLocalPlayer;
   g_GameSession = new CGameSession(path, static_cast<int>(options.seed));
-  int code = kOk;
   if (!g_GameSession->Prepared()) {
-    std::fprintf(stderr, "simulate: %s\n", g_GameSession->FailureReport().c_str());
-    code = kNotPrepared;
-  } else {
-    g_GameSession->waitingForStart = false;
-    g_Scheduler.DispatchDue();
-    if (out) std::fprintf(out, "%s\n", Digest().c_str());
-    int month = GetCurrentDate().month;
-    const std::int64_t firstDay = GetCurrentDate().DayCount();
-    const std::int64_t saveDays = static_cast<std::int64_t>(options.saveEvery) * 12 * 30;
-    int saves = 0;
-    int day = 0;
-    for (; day < options.days && !g_GameSession->ended; ++day) {
-      if (options.onDay) options.onDay(day);
-      const WinterFlags winter = RecordWinter();
-      StepDay();
-      std::string broken = CheckInvariants();
-      if (broken.empty() && GetCurrentDate().month != month) {
-        broken = CheckMonthReachedProvinces(winter);
-      }
-      if (!broken.empty()) {
-        std::fprintf(stderr, "simulate: %s on day %d\n", broken.c_str(), day + 1);
-        code = kInvariantBroken;
+    failure_ = g_GameSession->FailureReport();
+    return;
+  }
+  g_GameSession->waitingForStart = false;
+  g_Scheduler.DispatchDue();
+  prepared_ = true;
+}
+
+Game::~Game() {
+  if (worldStarted_) {
+    delete g_GameSession;
+    g_GameSession = nullptr;
+    StopWorld();
+  }
+  if (silentLog_) SetLogLineSink(nullptr);
+  if (worldStarted_ && ownBoxRecorder_) platform::ClearBoxRecorder();
+  platform::ForgetOwnPaths();
+}
+
+bool Game::Ended() const { return !prepared_ || !g_GameSession || g_GameSession->ended; }
+
+void Game::StepDay() { StepOneDay(); }
+
+int Run(const Options& options, std::FILE* out) {
+  Game game(options);
+  if (!game.Prepared()) {
+    std::fprintf(stderr, "simulate: %s\n", game.Failure().c_str());
+    return kNotPrepared;
+  }
+  int code = kOk;
+  if (out) std::fprintf(out, "%s\n", Digest().c_str());
+  int month = GetCurrentDate().month;
+  const std::int64_t firstDay = GetCurrentDate().DayCount();
+  const std::int64_t saveDays = static_cast<std::int64_t>(options.saveEvery) * 12 * 30;
+  int saves = 0;
+  int day = 0;
+  for (; day < options.days && !game.Ended(); ++day) {
+    if (options.onDay) options.onDay(day);
+    const WinterFlags winter = RecordWinter();
+    game.StepDay();
+    std::string broken = CheckInvariants();
+    if (broken.empty() && GetCurrentDate().month != month) {
+      broken = CheckMonthReachedProvinces(winter);
+    }
+    if (!broken.empty()) {
+      std::fprintf(stderr, "simulate: %s on day %d\n", broken.c_str(), day + 1);
+      code = kInvariantBroken;
+      break;
+    }
+    if (GetCurrentDate().month != month) {
+      month = GetCurrentDate().month;
+      if (out) std::fprintf(out, "%s\n", Digest().c_str());
+    }
+    if (saveDays > 0 && GetCurrentDate().DayCount() - firstDay >= saveDays * (saves + 1)) {
+      const std::string name = options.save + "_" + std::to_string(++saves);
+      if (out) std::fprintf(out, "save %s: %s\n", name.c_str(), Digest().c_str());
+      if (SaveGameToFile(name + ".kvg") != 0) {
+        std::fprintf(stderr, "simulate: could not save %s\n", name.c_str());
+        code = kNotPrepared;
         break;
       }
-      if (GetCurrentDate().month != month) {
-        month = GetCurrentDate().month;
-        if (out) std::fprintf(out, "%s\n", Digest().c_str());
-      }
-      if (saveDays > 0 && GetCurrentDate().DayCount() - firstDay >= saveDays * (saves + 1)) {
-        const std::string name = options.save + "_" + std::to_string(++saves);
-        if (out) std::fprintf(out, "save %s: %s\n", name.c_str(), Digest().c_str());
-        if (SaveGameToFile(name + ".kvg") != 0) {
-          std::fprintf(stderr, "simulate: could not save %s\n", name.c_str());
-          code = kNotPrepared;
-          break;
-        }
-      }
-    }
-    if (code == kOk && options.onDay) options.onDay(day);
-    if (code == kOk && out) std::fprintf(out, "%s\n", Digest().c_str());
-    if (code == kOk && !options.save.empty() && saveDays == 0 &&
-        SaveGameToFile(options.save + ".kvg") != 0) {
-      std::fprintf(stderr, "simulate: could not save %s\n", options.save.c_str());
-      code = kNotPrepared;
     }
   }
-  delete g_GameSession;
-  g_GameSession = nullptr;
-  StopWorld();
-  if (options.ownBoxRecorder) platform::ClearBoxRecorder();
-  platform::ForgetOwnPaths();
+  if (code == kOk && options.onDay) options.onDay(day);
+  if (code == kOk && out) std::fprintf(out, "%s\n", Digest().c_str());
+  if (code == kOk && !options.save.empty() && saveDays == 0 &&
+      SaveGameToFile(options.save + ".kvg") != 0) {
+    std::fprintf(stderr, "simulate: could not save %s\n", options.save.c_str());
+    code = kNotPrepared;
+  }
   return code;
 }
 

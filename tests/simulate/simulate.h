@@ -29,6 +29,8 @@ struct Options {
   // the day count after the last one, before the game is torn down. A test posts its
   // requests and checks the world here.
   std::function<void(int day)> onDay;
+  // The log lines of the game are dropped (benchmarks).
+  bool silentLog = false;
 };
 
 // Exit codes.
@@ -38,6 +40,31 @@ inline constexpr int kInvariantBroken = 2;
 
 // Parses the command line; false with a message on a bad option.
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error);
+
+// The game of the options (data folder, scenario, seed, box recorder, log) prepared and
+// started, stepped a day at a time by the caller, and torn down with the object. Run drives
+// one with the digests and the checks; a benchmark drives one bare.
+class Game {
+ public:
+  explicit Game(const Options& options);
+  ~Game();
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  bool Prepared() const { return prepared_; }
+  const std::string& Failure() const { return failure_; }
+  // The game has ended (or never started).
+  bool Ended() const;
+  // One day as the clock and the frame make it.
+  void StepDay();
+
+ private:
+  bool prepared_ = false;
+  bool worldStarted_ = false;
+  bool ownBoxRecorder_ = true;
+  bool silentLog_ = false;
+  std::string failure_;
+};
 
 // One run. Digest lines go to out (null: none).
 int Run(const Options& options, std::FILE* out);

@@ -4,6 +4,7 @@
 #include <bitset>
 #include <cmath>
 #include <cstdint>
+#include <typeinfo>
 
 #include "core/error.h"
 #include "world/country/country.h"
@@ -168,48 +169,86 @@ bool CPathFinder::FindPath(CUnit* unit, int start, int goal) {
   return FindPath(unit, GetProvince(start), GetProvince(goal));
 }
 
-bool CPathFinder::FindPath(CUnit* unit, CProvince* start, CProvince* goal) {
-  path_.RemoveAll();
-  if (!start || !goal) return false;
-  if (!CanPass(unit, start, goal)) return false;
-  if (g_Searching) {
-    LogLine("Path search from %d to %d refused: another search is running", IdOf(start),
-            IdOf(goal));
-    return false;
+namespace {
+
+// The rules of any finder, through its virtual functions.
+struct VirtualRules {
+  CPathFinder& finder;
+  bool CanEnter(CUnit* unit, const CProvince* goal, const CProvince* current,
+                const CProvince* neighbour, const CNeighbourEntry& entry) const {
+    return finder.CanEnter(unit, goal, current, neighbour, entry);
   }
+  bool IsGoal(CUnit* unit, const CProvince* goal, const CProvince* province) const {
+    return finder.IsGoal(unit, goal, province);
+  }
+  float Cost(CUnit* unit, const CProvince* current, const CProvince* neighbour,
+             const CNeighbourEntry& entry) const {
+    return finder.Cost(unit, current, neighbour, entry);
+  }
+  float Heuristic(CUnit* unit, const CProvince* province, const CProvince* goal) const {
+    return finder.Heuristic(unit, province, goal);
+  }
+  void OnParentSet(CProvince* province) const { finder.OnParentSet(province); }
+};
+
+// The rules of a finder whose class is exactly Finder, called without the virtual dispatch,
+// so that they are inlined into the search.
+template <class Finder>
+struct ExactRules {
+  Finder& finder;
+  bool CanEnter(CUnit* unit, const CProvince* goal, const CProvince* current,
+                const CProvince* neighbour, const CNeighbourEntry& entry) const {
+    return finder.Finder::CanEnter(unit, goal, current, neighbour, entry);
+  }
+  bool IsGoal(CUnit* unit, const CProvince* goal, const CProvince* province) const {
+    return finder.Finder::IsGoal(unit, goal, province);
+  }
+  float Cost(CUnit* unit, const CProvince* current, const CProvince* neighbour,
+             const CNeighbourEntry& entry) const {
+    return finder.Finder::Cost(unit, current, neighbour, entry);
+  }
+  float Heuristic(CUnit* unit, const CProvince* province, const CProvince* goal) const {
+    return finder.Finder::Heuristic(unit, province, goal);
+  }
+  void OnParentSet(CProvince* province) const { finder.Finder::OnParentSet(province); }
+};
+
+// The search itself (steps 2 to 5), once the finder has agreed to search.
+template <class Rules>
+bool Search(const Rules& rules, CUnit* unit, CProvince* start, CProvince* goal, CPath& path) {
   SearchScope search;
 
   start->pathPredecessor = nullptr;
-  OnParentSet(start);
+  rules.OnParentSet(start);
   start->pathCost = 0.0f;
-  start->pathEstimate = Heuristic(unit, start, goal);
+  start->pathEstimate = rules.Heuristic(unit, start, goal);
   search.Touch(start);
   g_PathHeap.Push(start);
   start->inOpen = 1;
 
   while (CProvince* current = g_PathHeap.Pop()) {
     current->inOpen = 0;
-    if (IsGoal(unit, goal, current)) {
+    if (rules.IsGoal(unit, goal, current)) {
       // Predecessors lead back to the start; the bound only guards against a damaged chain.
       int steps = 0;
       for (CProvince* p = current; p->pathPredecessor && steps < kProvinceRecordCount;
            p = p->pathPredecessor, ++steps) {
-        path_.PushFront(p);
+        path.PushFront(p);
       }
       return true;
     }
     for (const CNeighbourEntry& entry : current->neighbours) {
       CProvince* neighbour = Record(entry.province);
-      if (!neighbour || !CanEnter(unit, goal, current, neighbour, entry)) continue;
-      const float g = current->pathCost + Cost(unit, current, neighbour, entry);
+      if (!neighbour || !rules.CanEnter(unit, goal, current, neighbour, entry)) continue;
+      const float g = current->pathCost + rules.Cost(unit, current, neighbour, entry);
       // The start counts as touched even when its estimate is zero, so that it never gets a
       // predecessor.
       const bool touched = neighbour->pathEstimate > kTouched || neighbour == start;
       if (touched && neighbour->pathCost <= g) continue;
       neighbour->pathPredecessor = current;
-      OnParentSet(neighbour);
+      rules.OnParentSet(neighbour);
       neighbour->pathCost = g;
-      neighbour->pathEstimate = g + Heuristic(unit, neighbour, goal);
+      neighbour->pathEstimate = g + rules.Heuristic(unit, neighbour, goal);
       search.Touch(neighbour);
       if (!neighbour->inOpen) {
         if (!g_PathHeap.Push(neighbour)) {
@@ -221,6 +260,30 @@ bool CPathFinder::FindPath(CUnit* unit, CProvince* start, CProvince* goal) {
     }
   }
   return false;
+}
+
+}  // namespace
+
+bool CPathFinder::FindPath(CUnit* unit, CProvince* start, CProvince* goal) {
+  path_.RemoveAll();
+  if (!start || !goal) return false;
+  if (!CanPass(unit, start, goal)) return false;
+  if (g_Searching) {
+    LogLine("Path search from %d to %d refused: another search is running", IdOf(start),
+            IdOf(goal));
+    return false;
+  }
+  // The armies' and fleets' own finders (what the unit server plans with) search with their
+  // rules inlined; every other finder through its virtual rules.
+  if (typeid(*this) == typeid(CLandPathFinder)) {
+    return Search(ExactRules<CLandPathFinder>{static_cast<CLandPathFinder&>(*this)}, unit,
+                  start, goal, path_);
+  }
+  if (typeid(*this) == typeid(CSeaPathFinder)) {
+    return Search(ExactRules<CSeaPathFinder>{static_cast<CSeaPathFinder&>(*this)}, unit, start,
+                  goal, path_);
+  }
+  return Search(VirtualRules{*this}, unit, start, goal, path_);
 }
 
 // Shared rule parts
