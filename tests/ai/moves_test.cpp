@@ -66,6 +66,8 @@ class AIMovesTest : public AIWorldTest {
     savedTerrain_ = g_TerrainTypes;
     for (CTerrainType& t : g_TerrainTypes) t.factor = 1.0;
     receivers::Registered().isGameRunning = [] { return true; };
+    // A network game, so that the requests sent to the host can be seen.
+    receivers::Registered().isSessionOpen = [] { return true; };
     // A's land reaches on to 4 and 5 for the longer walks.
     for (int p : {kWestB, kStraitB}) GetProvince(p)->SetOwnerQuiet(a_);
     commander_ = std::make_unique<Commander>(a_, KingA());
