@@ -264,6 +264,19 @@ TEST_F(GameClock, SetDateAndTeardown) {
   EXPECT_EQ(g_GameClock->GameTicks(), 0);
 }
 
+TEST_F(GameClock, TeardownClearsTheDayFraction) {
+  Count();
+  SetSpeed(3);
+  EXPECT_EQ(StepAfter(100), 1);  // and half a day left over
+  EXPECT_GT(g_GameClock->DayFraction(), 0.0);
+  g_GameClock->ResetGameTicks();
+  // The next game starts at the beginning of its first day.
+  EXPECT_EQ(g_GameClock->DayFraction(), 0.0);
+  Count();
+  EXPECT_EQ(StepAfter(66), 0);
+  EXPECT_EQ(StepAfter(1), 1);
+}
+
 TEST_F(GameClock, StopWithoutATimerReportsIt) {
   testing_support::ClearBoxes();
   g_GameClock->StopTimer();

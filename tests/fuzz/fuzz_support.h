@@ -72,6 +72,11 @@ inline void WriteDataFile(const std::string& dataPath, const std::uint8_t* data,
 inline void StartFuzzProcess(const char* name) {
   // Removed when the process ends normally.
   static const ScratchFolder folder(std::string("vrek_fuzz_") + name);
+  // Names that a hostile input may give and that are no data files: a device behind a
+  // symbolic link, and a folder.
+  std::error_code ignored;
+  std::filesystem::create_symlink("/dev/zero", "zero", ignored);
+  std::filesystem::create_directories("folder", ignored);
   platform::SetBoxRecorder(
       [](const std::string&, const std::string&) { return platform::BoxAnswer::Ignore; });
 }
