@@ -10,3 +10,42 @@ TEST(Process, RunsAndWaitsAndReportsMissingPrograms) {
   EXPECT_EQ(platform::RunProcessAndWait("./no-such-player.exe", {"x"}), -1);
   EXPECT_FALSE(platform::ComputerName().empty());
 }
+
+TEST(Process, ChildStartsWaitsWithTimeOutAndIsKilled) {
+  platform::ChildProcess quick;
+  ASSERT_TRUE(quick.Start("sh", {"-c", "exit 3"}));
+  int status = -1;
+  EXPECT_TRUE(quick.Wait(10000, &status));
+  EXPECT_EQ(status, 3);
+  EXPECT_FALSE(quick.IsRunning());
+  EXPECT_FALSE(quick.Wait(0));  // nothing left to wait for
+
+  platform::ChildProcess slow;
+  ASSERT_TRUE(slow.Start("sleep", {"30"}));
+  EXPECT_FALSE(slow.Wait(50));  // the time-out ends the wait, the child runs on
+  EXPECT_TRUE(slow.IsRunning());
+  slow.Kill();
+  EXPECT_FALSE(slow.IsRunning());
+
+  platform::ChildProcess killed;
+  ASSERT_TRUE(killed.Start("sleep", {"30"}));
+  killed.Kill();
+  EXPECT_FALSE(killed.Wait(0));
+
+  platform::ChildProcess missing;
+  EXPECT_FALSE(missing.Start("./no-such-player.exe", {}));
+  EXPECT_FALSE(missing.IsRunning());
+}
+
+TEST(Process, ChildRunsInTheGivenFolder) {
+  platform::ChildProcess child;
+  ASSERT_TRUE(child.Start("sh", {"-c", "test \"$(pwd)\" = /"}, "/"));
+  int status = -1;
+  ASSERT_TRUE(child.Wait(10000, &status));
+  EXPECT_EQ(status, 0);
+  platform::ChildProcess nowhere;
+  if (nowhere.Start("true", {}, "/no/such/folder")) {
+    ASSERT_TRUE(nowhere.Wait(10000, &status));
+    EXPECT_NE(status, 0);
+  }
+}
