@@ -2,12 +2,18 @@
 
 #include "ai/agents/king.h"
 #include "ai/agents/notification_hub.h"
+#include "ai/areas/area_graph.h"
 #include "world/country/country_services.h"
 #include "world/units/unit.h"
 
 CAICountry::CAICountry(int) : king_(new CAIKing(this)) { king_->AssignNewId(); }
 
 CAICountry::~CAICountry() { delete king_; }
+
+void CAICountry::ReplaceKing(CAIKing* king) {
+  delete king_;
+  king_ = king;
+}
 
 void CAICountry::OnStart() {
   if (king_) king_->Start();
@@ -30,6 +36,7 @@ void CAICountry::AddToTreasury(float amount, bool flag) {
 void RegisterComputerPlayers() {
   SetComputerPlayerFactory([](int countryId) -> CCountry* { return new CAICountry(countryId); });
   RegisterNotificationHub();
+  RegisterAreaGraph();
 }
 
 void UnregisterComputerPlayers() {

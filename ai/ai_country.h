@@ -23,6 +23,8 @@ class CAICountry : public CCountry {
   // Whether the computer player has its King.
   bool HasKing() const { return king_ != nullptr; }
   CAIKing* GetKing() const { return king_; }
+  // Deletes the King and puts another in its place (tests give a country a recording King).
+  void ReplaceKing(CAIKing* king);
 
  private:
   CAIKing* king_ = nullptr;

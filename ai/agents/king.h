@@ -4,6 +4,7 @@
 #include "ai/agents/agent.h"
 
 class CAIPlan;
+class CArea;
 
 class CAIKing : public CAIAgent {
  public:
@@ -21,4 +22,10 @@ class CAIKing : public CAIAgent {
   virtual void CheckProvinceRequests(CProvince* /*province*/) {}
   // Enters a plan in the holder list of a resource kind (0 money, 3 provinces, 4 coasts).
   virtual void AddHolder(int /*kind*/, CAIPlan* /*plan*/) {}
+
+  // The area graph's notices: a land area of the country gained or lost its border with a
+  // sea area (the land area named too); a land area, of any country, is gone.
+  virtual void OnSeaLinkGained(CArea* /*sea*/) {}
+  virtual void OnSeaLinkLost(CArea* /*sea*/, CArea* /*land*/) {}
+  virtual void OnAreaRemoved(CArea* /*land*/) {}
 };

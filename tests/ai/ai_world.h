@@ -14,6 +14,7 @@
 #include "ai/agents/king.h"
 #include "ai/agents/notification_hub.h"
 #include "ai/ai_country.h"
+#include "ai/areas/area_graph.h"
 #include "ai/plans/plan.h"
 #include "core/event_types.h"
 #include "tests/world/unit_test_support.h"
@@ -57,7 +58,13 @@ class AIWorldTest : public unit_test::UnitWorldTest {
     UnitWorldTest::SetUp();
     receivers::Registered().isServer = [] { return true; };
     for (int p : {1, 2, 3, 4, 10, 11, 12}) Disown(p);
-    for (int p = 1; p <= 23; ++p) GetProvince(p)->SetNeighbourCount(0, 0);
+    for (int p = 1; p <= 23; ++p) {
+      GetProvince(p)->SetNeighbourCount(0, 0);
+      // The unit fixture's seas (10 to 12) become plain unused land.
+      GetProvince(p)->terrain = 0;
+      GetProvince(p)->region = 0;
+      GetProvince(p)->harbourValue = 0;
+    }
     MakeAIMap();
     // Country A is the computer's; B, C and D stay plain.
     RegisterComputerPlayers();
@@ -73,6 +80,7 @@ class AIWorldTest : public unit_test::UnitWorldTest {
 
   void TearDown() override {
     g_Scheduler.DispatchDue();
+    FreeAreas();
     FreeDyingAgents();
     ClearAINotificationLists();
     SetCountryNotices({});

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "ai/areas/area_graph.h"
 #include "core/error.h"
 #include "core/event.h"
 #include "core/event_payloads.h"
@@ -82,6 +83,11 @@ void SetUpWorld(bool quiet, bool ownBoxRecorder) {
     });
   }
   StartWorld();
+  // The computer players' area graph is kept and checked in every run. A world-only run
+  // leaves it out of the exposure values, so its digests stay those of the world alone: a
+  // reloaded game builds its areas afresh, and the kept split rule can leave an area larger
+  // than a fresh build, which would change a reload's exposure.
+  RegisterAreaGraph(false);
   if (!g_GameClock) g_GameClock = new CGameClock(15);
 }
 
@@ -392,6 +398,9 @@ int Run(const Options& options, std::FILE* out) {
     std::string broken = CheckInvariants();
     if (broken.empty() && GetCurrentDate().month != month) {
       broken = CheckMonthReachedProvinces(winter);
+    }
+    if (broken.empty() && GetCurrentDate().month != month) {
+      if (std::string graph = CheckAreaGraph(); !graph.empty()) broken = "area graph: " + graph;
     }
     if (!broken.empty()) {
       std::fprintf(stderr, "simulate: %s on day %d\n", broken.c_str(), day + 1);
