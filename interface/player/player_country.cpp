@@ -2,10 +2,12 @@
 
 #include <cstdlib>
 
+#include "core/draw_list.h"
 #include "core/event.h"
 #include "core/event_payloads.h"
 #include "core/event_types.h"
 #include "core/game_settings.h"
+#include "core/input.h"
 #include "core/object_id.h"
 #include "core/receivers.h"
 #include "core/text_database.h"
@@ -38,6 +40,8 @@ constexpr int kDemotionMessage = 40;
 constexpr int kZoomInButton = 2;
 constexpr int kZoomOutButton = 3;
 constexpr int kVictoryPointButton = 28;
+// The drag rectangle over the map.
+constexpr int kLayerPriority = 1250;
 // The victory condition under which reaching the target ends the game.
 constexpr int kVictorySupremacy = 1;
 
@@ -83,6 +87,16 @@ int Leader() {
 
 }  // namespace
 
+// The player's drawing in the draw list.
+class CPlayerLayer : public CElement {
+ public:
+  explicit CPlayerLayer(CPlayerCountry* owner) : owner_(owner) {}
+  int Draw(int mode) override { return owner_->Draw(mode); }
+
+ private:
+  CPlayerCountry* owner_;
+};
+
 CPlayerCountry* PlayerCountry() { return dynamic_cast<CPlayerCountry*>(g_PlayerCountry); }
 
 CPlayerCountry::CPlayerCountry() {
@@ -94,9 +108,13 @@ CPlayerCountry::CPlayerCountry() {
   }
   if (InterfaceButton* pause = buttons_.GetButton(kPauseButton)) pause->SetShortcut(kPauseKey);
   autoSaveCountdown_ = FirstCountdown(AutoSaveSetting());
+  layer_ = std::make_unique<CPlayerLayer>(this);
+  if (g_DrawList) g_DrawList->Add(layer_.get(), kLayerPriority, 0);
 }
 
 CPlayerCountry::~CPlayerCountry() {
+  DeleteOrderAnimations();
+  if (g_DrawList) g_DrawList->RemoveAll(layer_.get());
   if (g_Desktop) g_Desktop->RemoveInputHandler(this);
   buttons_.Destroy();
 }
@@ -134,7 +152,17 @@ int CPlayerCountry::HandleEvent(CKVEvent* event) {
     RefreshFog();
     RequestMapRedraw();
   }
+  int mx = 0, my = 0;
+  if (g_Input) g_Input->GetMousePosition(mx, my);
+  const bool overWindow = g_Desktop && g_Desktop->IsCoveredByWindow(mx, my);
+  if (overWindow && g_Input && g_Input->IsLeftButtonDown()) dragging = false;
   switch (type) {
+    case _CKVEVT_MOUSELBDOWN_:
+      if (!overWindow && (g_MapLayers & kMapLayerUnits)) {
+        dragStart = {mx, my};
+        dragging = true;
+      }
+      break;
     case _CKVEVT_TIMER_YEAR_:
       AutoSaveStep();
       break;
@@ -144,8 +172,10 @@ int CPlayerCountry::HandleEvent(CKVEvent* event) {
     default:
       break;
   }
+  int answer = selection_.IsEmpty() ? 0 : IssueMoveOrder(event);
+  if (answer == 0 && type == _CKVEVT_MOUSELBUP_) answer = OnLeftClick(event);
   if (type == _CKVEVT_MOUSELBUP_) dragging = false;
-  return 0;
+  return answer;
 }
 
 void CPlayerCountry::CheckVictoryPoints() {

@@ -7,9 +7,21 @@
 
 #include "interface/player/button_area.h"
 #include "widgets/drawable.h"
+#include "media/point.h"
 #include "world/country/country.h"
+#include "world/units/unit_list.h"
 
 class CKVEvent;
+class CPlayerLayer;
+
+// The player's selected units: never armies and fleets together.
+class CSelectionList : public CUnitList {
+ public:
+  // Hides the path arrows of its units.
+  ~CSelectionList() override;
+  // 1 fleets, 0 armies.
+  std::uint8_t kind = 0;
+};
 
 // The console's fog-off switch: every province is shown.
 extern bool g_FogOff;
@@ -50,6 +62,30 @@ class CPlayerCountry : public CCountry, public CInputHandler, public CButtonComm
   // No unit dialog is kept: every event goes on.
   int PassEventToDialog(CKVEvent*) { return 0; }
 
+  // Selection and orders.
+  // What lies under the screen point: 0 nothing, 1 own unit, 2 another country's unit in a
+  // shown province, 5 own province, 6 other land province, 8 sea province; the unit found
+  // and the province are kept.
+  int HitTest(int x, int y);
+  int HitTestProvince(int x, int y);
+  virtual void SelectUnit(CUnit* unit);
+  void DeselectUnit(CUnit* unit);
+  void OnUnitRemoved(CUnit* unit) override { DeselectUnit(unit); }
+  bool Owns(const CUnit* unit) const;
+  // The drag flag is set and the mouse lies more than 16 pixels (|dx| + |dy|) from its
+  // start.
+  bool IsDragging() const;
+  // A right click orders the selection to the province under it: 3 when handled.
+  int IssueMoveOrder(CKVEvent* event);
+  // A left button up that no order took: a rectangle or a single click selects.
+  int OnLeftClick(CKVEvent* event);
+  // Mode 0: the drag rectangle.
+  int Draw(int mode);
+  CSelectionList& Selection() { return selection_; }
+  CUnit* HitObject() const { return hitObject_; }
+  int HitProvince() const { return hitProvince_; }
+  CPoint dragStart;
+
   CButtonArea& Buttons() { return buttons_; }
   bool FogRefreshPending() const { return fogRefresh_; }
   int AutoSaveCountdown() const { return autoSaveCountdown_; }
@@ -64,11 +100,24 @@ class CPlayerCountry : public CCountry, public CInputHandler, public CButtonComm
   // Game start: every province shown, the fog, the display flags, the view on the capital.
   void OnStarted();
 
+  // The selection sounds of a unit, and its acknowledgement of a move order.
+  static void PlaySelectedSound(const CUnit* unit);
+  static void PlayMoveSound(const CUnit* unit, bool atWar);
+  void SelectRectangle(int x0, int y0, int x1, int y1, bool add);
+  void ClearSelection();
+
   CButtonArea buttons_;
+  CSelectionList selection_;
+  std::unique_ptr<CPlayerLayer> layer_;
+  CUnit* hitObject_ = nullptr;
+  int hitProvince_ = 0;
   bool fogRefresh_ = false;
   int autoSaveCountdown_ = -1;
   bool resultAnnounced_ = false;
 };
+
+// The move-order pictures still playing leave the draw list and are deleted.
+void DeleteOrderAnimations();
 
 // g_PlayerCountry as the human player's country; null when there is none or it is not one.
 CPlayerCountry* PlayerCountry();

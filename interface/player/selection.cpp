@@ -1,0 +1,377 @@
+// The human player's units on the map: what lies under the mouse, selecting by click and by
+// rectangle, and move orders by the right button. Orders only post requests.
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+#include <vector>
+
+#include "core/draw_list.h"
+#include "core/event.h"
+#include "core/event_types.h"
+#include "core/input.h"
+#include "interface/map_view/drawn_unit_sprite.h"
+#include "interface/map_view/mini_map.h"
+#include "interface/map_view/view_state.h"
+#include "interface/player/player_country.h"
+#include "media/image.h"
+#include "media/palette.h"
+#include "media/picture.h"
+#include "media/sound.h"
+#include "media/sprite.h"
+#include "widgets/desktop.h"
+#include "widgets/widget_input.h"
+#include "world/map/map_tables.h"
+#include "world/map/province.h"
+#include "world/units/land_unit.h"
+#include "world/units/naval_unit.h"
+#include "world/units/unit.h"
+
+namespace {
+
+constexpr int kDragThreshold = 16;
+constexpr int kIllegalOrderSound = 1;
+constexpr int kOrderAnimationPriority = 401;
+constexpr int kOrderFrameTime = 4;
+
+bool ShiftHeld() { return g_Input && g_Input->IsShiftDown(); }
+
+void Play(int index) {
+  if (g_Sound) g_Sound->PlayEffect(index);
+}
+void PlayOne(int a, int b) {
+  if (g_Sound) g_Sound->PlayOneOf2(a, b);
+}
+
+// Selected while fighting (not in a siege).
+void PlayFightingSound(bool naval) {
+  if (naval) {
+    Play(97);
+  } else if (g_Sound) {
+    g_Sound->PlayOneOf4(36, 37, 38, 39);
+  }
+}
+
+int SpriteLevel(const CUnit* unit) { return unit->sprite ? unit->sprite->Level() : 1; }
+
+bool IsFighting(const CUnit* unit) { return unit->IsInCombat() && !unit->IsInSiege(); }
+
+// A fleet standing in a land province lies in port.
+bool InPort(const CUnit* unit) {
+  const CProvince* at = unit->GetLocation();
+  return unit->IsNavalUnit() && at && at->IsLand();
+}
+
+int TroopKinds(const CUnit* unit) {
+  const CLandUnit* army = unit->IsLandUnit() ? static_cast<const CLandUnit*>(unit) : nullptr;
+  if (!army) return 1;
+  return static_cast<int>(std::count_if(std::begin(army->troops), std::end(army->troops),
+                                        [](float men) { return men > 0.0f; }));
+}
+
+// The order picture: placed at the world point, played once, then the draw list deletes it.
+// Those still playing when the player's country goes are deleted with it.
+class COrderAnimation : public CSprite {
+ public:
+  explicit COrderAnimation(const char* file) : CSprite(file) { Live().insert(this); }
+  ~COrderAnimation() override { Live().erase(this); }
+  static std::set<COrderAnimation*>& Live() {
+    static std::set<COrderAnimation*> live;
+    return live;
+  }
+};
+
+void ShowOrderAnimation(bool legal, const CPoint& target) {
+  if (!g_DrawList) return;
+  auto* picture = new COrderAnimation(legal ? "gfx\\interface\\moveorderanim.bmp"
+                                            : "gfx\\interface\\illegalmoveorder.bmp");
+  picture->SetFrameCount(legal ? 21 : 10);
+  picture->SetPalette(GetPalette("armypalette 3.bmp"));
+  picture->SetPosition(target.x, target.y);
+  picture->SetTicksPerFrame(kOrderFrameTime);
+  picture->SetFrame(0);
+  picture->SetRemoveWhenEnded(true);
+  g_DrawList->Add(picture, kOrderAnimationPriority, 0);
+}
+
+}  // namespace
+
+CSelectionList::~CSelectionList() { HidePathsAndClear(); }
+
+void DeleteOrderAnimations() {
+  while (!COrderAnimation::Live().empty()) {
+    COrderAnimation* animation = *COrderAnimation::Live().begin();
+    if (g_DrawList) g_DrawList->RemoveAll(animation);
+    delete animation;
+  }
+}
+
+// Sounds
+
+void CPlayerCountry::PlaySelectedSound(const CUnit* unit) {
+  const int level = SpriteLevel(unit);
+  if (unit->IsNavalUnit()) {
+    if (level == 2) {
+      Play(92);
+    } else if (level == 3) {
+      Play(95);
+    } else {
+      PlayOne(90, 91);
+    }
+    return;
+  }
+  static constexpr int kArmy[5][2] = {{40, 41}, {49, 50}, {58, 59}, {68, 69}, {78, 79}};
+  const int row = level >= 2 && level <= 5 ? level - 1 : 0;
+  PlayOne(kArmy[row][0], kArmy[row][1]);
+}
+
+void CPlayerCountry::PlayMoveSound(const CUnit* unit, bool atWar) {
+  const int level = SpriteLevel(unit);
+  if (unit->IsNavalUnit()) {
+    if (atWar) {
+      if (level == 3) {
+        Play(94);
+      } else {
+        PlayOne(88, 89);
+      }
+    } else if (level == 2) {
+      Play(92);
+    } else if (level == 3) {
+      Play(95);
+    } else {
+      Play(90);
+    }
+    return;
+  }
+  // Level 1 (or any other) to 5; a single sound is given twice.
+  static constexpr int kPeace[5][2] = {{42, 43}, {51, 51}, {60, 61}, {70, 71}, {80, 81}};
+  static constexpr int kWar[5][2] = {{44, 44}, {52, 53}, {62, 63}, {72, 73}, {82, 83}};
+  const int row = level >= 2 && level <= 5 ? level - 1 : 0;
+  const int(&pair)[2] = atWar ? kWar[row] : kPeace[row];
+  if (pair[0] == pair[1]) {
+    Play(pair[0]);
+  } else {
+    PlayOne(pair[0], pair[1]);
+  }
+}
+
+// Selection
+
+bool CPlayerCountry::Owns(const CUnit* unit) const { return unit && unit->country == this; }
+
+void CPlayerCountry::SelectUnit(CUnit* unit) {
+  if (!unit) return;
+  selection_.AddAndShowPath(unit);
+  if (selection_.Count() == 1) selection_.kind = unit->IsNavalUnit() ? 1 : 0;
+}
+
+void CPlayerCountry::DeselectUnit(CUnit* unit) {
+  if (unit && selection_.Contains(unit)) selection_.RemoveAndHidePath(unit);
+  if (hitObject_ == unit) hitObject_ = nullptr;
+}
+
+void CPlayerCountry::ClearSelection() { selection_.HidePathsAndClear(); }
+
+bool CPlayerCountry::IsDragging() const {
+  if (!dragging) return false;
+  int mx = 0, my = 0;
+  widget_input::MousePosition(mx, my);
+  return std::abs(mx - dragStart.x) + std::abs(my - dragStart.y) > kDragThreshold;
+}
+
+// Hit tests
+
+int CPlayerCountry::HitTestProvince(int x, int y) {
+  const CPoint world = ScreenToWorld(x, y);
+  hitProvince_ = ProvinceAt(world.x, world.y);
+  // Every map province can be clicked.
+  if (!IsMapProvinceId(hitProvince_)) hitProvince_ = 0;
+  const CProvince* province = GetProvince(hitProvince_);
+  if (!province || hitProvince_ == 0) return 0;
+  if (province->terrain > 4) return 8;
+  return province->owner == this ? 5 : 6;
+}
+
+int CPlayerCountry::HitTest(int x, int y) {
+  hitObject_ = nullptr;
+  if (!(g_MapLayers & kMapLayerUnits)) return HitTestProvince(x, y);
+  // Own armies, and fleets at sea: the strongest own unit of that province answers.
+  for (CUnit* unit : units) {
+    if (unit->IsNavalUnit() && InPort(unit)) continue;
+    if (!unit->sprite || !unit->sprite->HitTest(x, y)) continue;
+    const CProvince* at = unit->GetLocation();
+    CUnit* strongest = unit;
+    for (CUnit* other : units) {
+      if (other->GetLocation() == at && other->IsNavalUnit() == unit->IsNavalUnit() &&
+          other->GetStrength() > strongest->GetStrength()) {
+        strongest = other;
+      }
+    }
+    hitObject_ = strongest;
+    if (at) hitProvince_ = at->Number();
+    return 1;
+  }
+  // Other countries' units in shown provinces.
+  for (CCountry* country : g_Countries) {
+    if (!country || country == this) continue;
+    for (CUnit* unit : country->units) {
+      if (!unit->sprite || !unit->sprite->HitTest(x, y)) continue;
+      hitObject_ = unit;
+      const CProvince* at = unit->GetLocation();
+      if (at && at->visible) {
+        hitProvince_ = at->Number();
+        return 2;
+      }
+    }
+  }
+  hitObject_ = nullptr;
+  return HitTestProvince(x, y);
+}
+
+// Clicks
+
+void CPlayerCountry::SelectRectangle(int x0, int y0, int x1, int y1, bool add) {
+  if (!add) ClearSelection();
+  const int left = std::min(x0, x1), right = std::max(x0, x1);
+  const int top = std::min(y0, y1), bottom = std::max(y0, y1);
+  for (bool naval : {false, true}) {
+    bool first = true;
+    for (CUnit* unit : units) {
+      if (unit->IsNavalUnit() != naval || !unit->sprite || selection_.Contains(unit)) continue;
+      auto* drawn = dynamic_cast<CDrawnUnitSprite*>(unit->sprite.get());
+      if (!drawn || !drawn->Sprite().Intersects(left, top, right, bottom)) continue;
+      if (!selection_.IsEmpty() && selection_.kind != (naval ? 1 : 0)) continue;
+      SelectUnit(unit);
+      if (IsFighting(unit)) {
+        PlayFightingSound(naval);
+      } else if (unit->IsInSiege()) {
+        Play(naval ? 97 : 35);
+      } else if (naval) {
+        PlaySelectedSound(unit);
+      } else if (first) {
+        if (TroopKinds(unit) > 1 || selection_.Count() > 1) {
+          Play(34);
+        } else {
+          PlaySelectedSound(unit);
+        }
+      }
+      first = false;
+    }
+  }
+}
+
+int CPlayerCountry::OnLeftClick(CKVEvent* event) {
+  const int x = widget_input::EventX(*event);
+  const int y = widget_input::EventY(*event);
+  if (IsDragging()) {
+    SelectRectangle(dragStart.x, dragStart.y, x, y, ShiftHeld());
+    dragging = false;
+    return 3;
+  }
+  dragging = false;
+  int code = HitTest(x, y);
+  if (code == 2) code = HitTestProvince(x, y);
+  if (code == 1 && hitObject_) {
+    CUnit* unit = hitObject_;
+    if (ShiftHeld()) {
+      if (selection_.Contains(unit)) {
+        DeselectUnit(unit);
+        return 3;
+      }
+    } else {
+      ClearSelection();
+      if (IsFighting(unit)) {
+        PlayFightingSound(unit->IsNavalUnit());
+      } else if (unit->IsInSiege()) {
+        if (g_Sound && !g_Sound->IsPlaying(35)) Play(35);
+      } else if (unit->IsLandUnit() && TroopKinds(unit) > 1) {
+        Play(34);
+      } else {
+        PlaySelectedSound(unit);
+      }
+    }
+    if (selection_.IsEmpty()) selection_.kind = unit->IsNavalUnit() ? 1 : 0;
+    if (selection_.kind == (unit->IsNavalUnit() ? 1 : 0) || !ShiftHeld()) SelectUnit(unit);
+    return 3;
+  }
+  // The province windows come with their own work; a click on a province opens nothing.
+  return 0;
+}
+
+// Orders
+
+int CPlayerCountry::IssueMoveOrder(CKVEvent* event) {
+  if (!event || event->GetType() != _CKVEVT_MOUSERBUP_ || selection_.IsEmpty()) return 0;
+  const int x = widget_input::EventX(*event);
+  const int y = widget_input::EventY(*event);
+  CPoint target = ScreenToWorld(x, y);
+  if (g_MiniMap && g_MiniMap->visible && g_MiniMap->Contains(x, y)) target = g_MiniMap->MinimapToWorld(x, y);
+  int code = HitTest(x, y);
+  if (g_MiniMap && g_MiniMap->visible && g_MiniMap->Contains(x, y)) {
+    hitProvince_ = ProvinceAt(target.x, target.y);
+    if (!IsMapProvinceId(hitProvince_)) hitProvince_ = 0;
+    code = 0;
+  }
+  if (code == 1 && hitObject_ && Owns(hitObject_) && InPort(hitObject_)) {
+    hitProvince_ = hitObject_->GetLocation()->Number();
+    code = 7;
+  }
+  CUnit* first = *selection_.begin();
+  const CProvince* firstAt = first->GetLocation();
+  const bool carried = first->IsLandUnit() && static_cast<CLandUnit*>(first)->carrier;
+  const bool legal = hitProvince_ != 0 &&
+                     (first->CanReachProvince(hitProvince_) ||
+                      (firstAt && firstAt->Number() == hitProvince_) || carried);
+  ShowOrderAnimation(legal, target);
+  if (!legal) {
+    Play(kIllegalOrderSound);
+    return 3;
+  }
+  if (selection_.kind == 1 && code == 7) {
+    const CPoint centre = GetProvinceCenter(hitProvince_);
+    target = centre;
+  }
+  int province = ProvinceAt(target.x, target.y);
+  if (!IsMapProvinceId(province)) province = hitProvince_;
+  if (ShiftHeld()) {
+    selection_.RequestMoveTo(province, false);
+    return 3;
+  }
+  CUnitList::RequestNewDestination(selection_, province);
+  const CProvince* destination = GetProvince(province);
+  const bool atWar = destination && destination->owner && destination->owner != this &&
+                     IsAtWarWith(destination->owner->GetCountryId());
+  for (CUnit* unit : selection_) {
+    if (unit->IsNavalUnit()) {
+      PlayMoveSound(unit, atWar);
+      continue;
+    }
+    if (TroopKinds(unit) > 1 || selection_.Count() > 1) {
+      if (atWar) {
+        Play(32);
+      } else {
+        PlayOne(31, 33);
+      }
+    } else {
+      PlayMoveSound(unit, atWar);
+    }
+    break;
+  }
+  return 3;
+}
+
+// Drawing
+
+int CPlayerCountry::Draw(int mode) {
+  if (mode != 0 || !(g_MapLayers & kMapLayerUnits) || !g_BackBuffer) return 0;
+  if (!widget_input::IsLeftButtonDown() || !IsDragging()) return 0;
+  int mx = 0, my = 0;
+  widget_input::MousePosition(mx, my);
+  const std::uint16_t pen = g_BackBuffer->PenColour();
+  g_BackBuffer->SetPenColour(0xFFFF);
+  g_BackBuffer->DrawLine(dragStart.x, dragStart.y, mx, dragStart.y);
+  g_BackBuffer->DrawLine(mx, dragStart.y, mx, my);
+  g_BackBuffer->DrawLine(mx, my, dragStart.x, my);
+  g_BackBuffer->DrawLine(dragStart.x, my, dragStart.x, dragStart.y);
+  g_BackBuffer->SetPenColour(pen);
+  return 0;
+}

@@ -1,0 +1,177 @@
+// Selection and move orders of the human player on the generated scenario: a click on an
+// army selects it, a drag of more than 16 pixels is a rectangle, a right click on a
+// neighbouring province orders the army there and a far one is refused.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "core/event_types.h"
+#include "core/game_settings.h"
+#include "core/scheduler.h"
+#include "core/text_database.h"
+#include "interface/map_view/view_state.h"
+#include "interface/player/player_country.h"
+#include "media/sound.h"
+#include "tests/interface/interface_test_support.h"
+#include "tests/interface/map_game.h"
+#include "world/map/province.h"
+#include "world/units/unit.h"
+
+namespace {
+
+using interface_test::InputEvent;
+
+class RecordingSound : public CSoundBase {
+ public:
+  bool Load(int, const char*, bool) override { return true; }
+  void Release(int) override {}
+  void Play(int index, int, int, int) override { played.push_back(index); }
+  void PlayEffect(int index) override { played.push_back(index); }
+  void Stop(int) override {}
+  void Pause(int) override {}
+  void Resume(int) override {}
+  void SetFrequency(int, int) override {}
+  void SetPan(int, int) override {}
+  void SetVolume(int, int) override {}
+  bool IsPlaying(int) override { return false; }
+  std::vector<int> played;
+};
+
+class SelectionTest : public interface_test::ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    StartScreen();
+    ASSERT_TRUE(g_TextDatabase.Load(0));
+    g_GameSettings = new CGameSettings;
+    g_Sound = &sound_;
+    RegisterPlayerCountry();
+    ASSERT_TRUE(game_.Start()) << game_.Failure();
+    player_ = PlayerCountry();
+    ASSERT_NE(player_, nullptr);
+    for (CUnit* unit : player_->units) {
+      if (unit->IsLandUnit() && unit->GetLocation()) {
+        army_ = unit;
+        break;
+      }
+    }
+    ASSERT_NE(army_, nullptr);
+    const CMapPoint centre = army_->GetLocation()->GetCenter();
+    SetViewCenter(centre.x, centre.y);
+    ASSERT_TRUE(FindPointOn(army_));
+  }
+  void TearDown() override {
+    game_.Stop();
+    UnregisterPlayerCountry();
+    g_Sound = nullptr;
+    delete g_GameSettings;
+    g_GameSettings = nullptr;
+    ScreenTest::TearDown();
+  }
+  // A screen point on the unit's picture.
+  bool FindPointOn(CUnit* unit) {
+    const CPoint world = unit->sprite->GetPosition();
+    const CPoint screen = WorldToScreen(world.x, world.y);
+    for (int dy = -30; dy <= 30; ++dy) {
+      for (int dx = -30; dx <= 30; ++dx) {
+        if (unit->sprite->HitTest(screen.x + dx, screen.y + dy)) {
+          onArmy_ = {screen.x + dx, screen.y + dy};
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+  int Click(int type, int x, int y) {
+    PlaceMouse(x, y);
+    return player_->HandleEvent(InputEvent(type, x, y).get());
+  }
+  // A point of the province on the screen.
+  std::optional<CPoint> PointIn(int province) {
+    for (int y = 40; y < 560; y += 4) {
+      for (int x = 40; x < 600; x += 4) {
+        const CPoint world = ScreenToWorld(x, y);
+        if (ProvinceAt(world.x, world.y) == province && player_->HitTest(x, y) >= 5) {
+          return CPoint{x, y};
+        }
+      }
+    }
+    return std::nullopt;
+  }
+
+  RecordingSound sound_;
+  interface_test::MapGame game_;
+  CPlayerCountry* player_ = nullptr;
+  CUnit* army_ = nullptr;
+  CPoint onArmy_;
+};
+
+TEST_F(SelectionTest, AClickSelectsTheArmyAndADragOf17IsARectangle) {
+  EXPECT_EQ(player_->HitTest(onArmy_.x, onArmy_.y), 1);
+  Click(_CKVEVT_MOUSELBDOWN_, onArmy_.x, onArmy_.y);
+  EXPECT_TRUE(player_->dragging);
+  EXPECT_EQ(Click(_CKVEVT_MOUSELBUP_, onArmy_.x, onArmy_.y), 3);
+  ASSERT_EQ(player_->Selection().Count(), 1);
+  EXPECT_EQ(player_->Selection().kind, 0);
+  EXPECT_FALSE(sound_.played.empty());
+
+  // 16 pixels from the start: still a click, on empty ground the selection stays.
+  Click(_CKVEVT_MOUSELBDOWN_, onArmy_.x, onArmy_.y);
+  PlaceMouse(onArmy_.x + 8, onArmy_.y + 8);
+  EXPECT_FALSE(player_->IsDragging());
+  PlaceMouse(onArmy_.x + 9, onArmy_.y + 8);
+  EXPECT_TRUE(player_->IsDragging());
+  // A rectangle away from every unit empties the selection.
+  player_->dragStart = {2, 2};
+  player_->dragging = true;
+  Click(_CKVEVT_MOUSELBUP_, 3, 20);
+  EXPECT_TRUE(player_->Selection().IsEmpty());
+  // A rectangle over the army selects it.
+  Click(_CKVEVT_MOUSELBDOWN_, onArmy_.x - 20, onArmy_.y - 20);
+  EXPECT_EQ(Click(_CKVEVT_MOUSELBUP_, onArmy_.x + 20, onArmy_.y + 20), 3);
+  EXPECT_TRUE(player_->Selection().Contains(army_));
+  EXPECT_FALSE(player_->dragging);
+}
+
+TEST_F(SelectionTest, ARightClickOnANeighbourOrdersTheArmyThere) {
+  Click(_CKVEVT_MOUSELBDOWN_, onArmy_.x, onArmy_.y);
+  Click(_CKVEVT_MOUSELBUP_, onArmy_.x, onArmy_.y);
+  ASSERT_TRUE(player_->Selection().Contains(army_));
+  const CProvince* home = army_->GetLocation();
+  std::optional<CPoint> target;
+  int neighbour = 0;
+  for (int slot = 0; slot < home->landNeighbourCount && !target; ++slot) {
+    neighbour = home->NeighbourAt(slot);
+    if (army_->CanReachProvince(neighbour)) target = PointIn(neighbour);
+  }
+  ASSERT_TRUE(target.has_value());
+  sound_.played.clear();
+  EXPECT_EQ(Click(_CKVEVT_MOUSERBUP_, target->x, target->y), 3);
+  EXPECT_FALSE(sound_.played.empty());
+  EXPECT_NE(sound_.played.front(), 1);
+  g_Scheduler.DispatchDue();
+  EXPECT_EQ(army_->GetDestination(), neighbour);
+}
+
+TEST_F(SelectionTest, AnUnreachableProvinceIsRefusedWithSoundOne) {
+  Click(_CKVEVT_MOUSELBDOWN_, onArmy_.x, onArmy_.y);
+  Click(_CKVEVT_MOUSELBUP_, onArmy_.x, onArmy_.y);
+  ASSERT_TRUE(player_->Selection().Contains(army_));
+  // A sea province is out of an army's reach.
+  std::optional<CPoint> sea;
+  for (int id = 1; id <= 138 && !sea; ++id) {
+    if (!g_Provinces[id].IsLand() && !army_->CanReachProvince(id) && IsProvinceOnScreen(id)) {
+      sea = PointIn(id);
+    }
+  }
+  if (!sea) GTEST_SKIP() << "no sea on the screen";
+  sound_.played.clear();
+  const int before = army_->GetDestination();
+  EXPECT_EQ(Click(_CKVEVT_MOUSERBUP_, sea->x, sea->y), 3);
+  EXPECT_EQ(sound_.played, (std::vector<int>{1}));
+  g_Scheduler.DispatchDue();
+  EXPECT_EQ(army_->GetDestination(), before);
+}
+
+}  // namespace
