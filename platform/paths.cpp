@@ -315,9 +315,8 @@ bool SyncDataStream(std::FILE* stream) {
 bool SyncDataFolderOf(std::string_view path) {
   const std::optional<std::string> resolved = Resolve(path, true);
   if (!resolved) return false;
-  std::string folder = ParentOf(*resolved);
-  if (folder.empty()) folder = ".";
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const std::string parent = ParentOf(*resolved);
+  const int fd = ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   // A file system that cannot sync a folder (EINVAL) keeps its names by other means.
   const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
