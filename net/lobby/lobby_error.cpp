@@ -30,3 +30,26 @@ void ReportError(const char* message, const char* function, const char* file, in
   std::fflush(stderr);
   errno = lastError;
 }
+
+#include <atomic>
+#include <chrono>
+
+void LobbyLog(const char* text) {
+  static std::atomic<long long> last{-1000};
+  static std::atomic<int> dropped{0};
+  const long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+  long long previous = last.load();
+  if (now - previous < 1000 || !last.compare_exchange_strong(previous, now)) {
+    ++dropped;
+    return;
+  }
+  const int skipped = dropped.exchange(0);
+  if (skipped > 0) {
+    std::fprintf(stderr, "%s (and %d more)\n", text, skipped);
+  } else {
+    std::fprintf(stderr, "%s\n", text);
+  }
+  std::fflush(stderr);
+}

@@ -7,3 +7,7 @@
 // on its own flushed line, then two empty lines. The labels are padded so the values line
 // up. Safe from any thread without a lock; lines of two reports may interleave.
 void ReportError(const char* message, const char* function, const char* file, int line);
+
+// One line on standard error for a fault another machine caused, at most one a second (the
+// others are counted and named with the next line).
+void LobbyLog(const char* text);

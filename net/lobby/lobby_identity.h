@@ -17,6 +17,10 @@ struct IdentityPair {
 // (0, 0): an object with it is not registered.
 inline constexpr IdentityPair g_NullIdentity{0, 0};
 
+// What kind of lobby object an identity names: packets of the requests run only on a
+// serving side's session, replies and notices only on an endpoint.
+enum class LobbyRole { kNone, kEndpoint, kSession };
+
 class CKBIdentity {
  public:
   CKBIdentity() = default;
@@ -37,6 +41,7 @@ class CKBIdentity {
   virtual bool ClearIdentity();
 
   IdentityPair Identity() const;
+  virtual LobbyRole Role() const { return LobbyRole::kNone; }
   uint32_t Base() const { return Identity().base; }
   uint32_t Serial() const { return Identity().serial; }
 
