@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "net/lobby/lobby_client.h"
 #include "net/lobby/lobby_error.h"
 #include "net/lobby/lobby_session.h"
 
@@ -26,6 +27,7 @@ void RegisterHandlers() {
   session[kLobbyLaunchGame] = BindPacket(&LobbySession::OnLaunchGame);
   session[kLobbyPlayerName] = BindPacket(&LobbySession::OnPlayerName);
   session[kLobbyChat] = BindPacket(&LobbySession::OnChat);
+  RegisterEndpointHandlers(g_LobbyHandlers.endpoint);
 }
 
 void ClearHandlers() {

@@ -37,6 +37,12 @@ LobbySession::LobbySession(std::string address, Gameprovider* registry,
 
 LobbySession::~LobbySession() { ClearIdentity(); }
 
+void LobbySession::Log(const std::string& request, int code) {
+  if (!log_) return;
+  const std::string who = player_ ? player_->userName : std::string("-");
+  log_(request + " by " + who + ": " + std::to_string(code));
+}
+
 void LobbySession::Send(const LobbyPacket& packet) { link_->QueuePacket(packet); }
 
 void LobbySession::SendValuePacket(uint32_t type, uint32_t value) {
@@ -68,6 +74,7 @@ void LobbySession::OnHostGame(const char* name, const char* info, uint32_t maxim
   const uint32_t gameId = registry_->NextGameId();
   const int code = registry_->CreateGame(player_, name, info, maximumPlayers);
   SendValuePacket(kLobbyHostGameReply, static_cast<uint32_t>(code));
+  Log(std::string("host ") + name, code);
   if (code != kLobbyDone) return;
   if (const LobbyGame* game = registry_->FindGame(gameId)) SendToAll(LobbyGamePacket(*game));
 }
@@ -76,6 +83,7 @@ void LobbySession::OnJoinGame(uint32_t gameId) {
   MutexLock lock(registry_->GetMutex());
   const int code = registry_->JoinGame(gameId, player_);
   SendValuePacket(kLobbyJoinGameReply, static_cast<uint32_t>(code));
+  Log("join " + std::to_string(gameId), code);
   if (code == kLobbyDone) {
     SendToAll(LobbyPairPacket(kLobbyPlayerJoinedGame, gameId, player_->playerId));
   }
@@ -85,6 +93,7 @@ void LobbySession::OnLeaveGame() {
   MutexLock lock(registry_->GetMutex());
   const int code = registry_->LeaveGame(player_);
   SendValuePacket(kLobbyLeaveGameReply, static_cast<uint32_t>(code));
+  Log("leave", code);
   if (code == kLobbyPlayerHosts) {
     // The host leaving closes his game.
     if (const LobbyGame* game = registry_->FindGame(player_->gameId)) {
@@ -102,6 +111,7 @@ void LobbySession::OnCloseGame() {
   MutexLock lock(registry_->GetMutex());
   const int code = registry_->CloseGame(player_);
   SendValuePacket(kLobbyCloseGameReply, static_cast<uint32_t>(code));
+  Log("close", code);
   if (code == kLobbyDone) SendToAll(LobbyValuePacket(kLobbyGameClosed, player_->playerId));
 }
 
@@ -109,6 +119,7 @@ void LobbySession::OnLaunchGame() {
   MutexLock lock(registry_->GetMutex());
   const int code = registry_->CheckHost(player_);
   SendValuePacket(kLobbyLaunchGameReply, static_cast<uint32_t>(code));
+  Log("launch", code);
   if (code != kLobbyDone) return;
   if (const LobbyGame* game = registry_->FindGame(player_->gameId)) {
     SendToGamePlayers(*game, LobbyPairPacket(kLobbyGameEvent, 10, game->gameId));
@@ -123,12 +134,14 @@ void LobbySession::OnPlayerName(const char* userName) {
   if (player_) {
     // One name a session: a second would leave the first record behind.
     SendValuePacket(kLobbyPlayerNameReply, kLobbyNameTaken);
+    Log(std::string("name ") + userName, kLobbyNameTaken);
     return;
   }
   const auto [code, player] = registry_->AddPlayer(userName, address_);
   SendValuePacket(kLobbyPlayerNameReply, static_cast<uint32_t>(code));
+  if (code == kLobbyDone) player_ = player;
+  Log(std::string("name ") + userName, code);
   if (code != kLobbyDone) return;
-  player_ = player;
   SendToAll(LobbyPlayerPacket(*player_));
   // The newcomer learns the channel as it stands.
   for (const auto& [id, other] : registry_->Players().Entries()) SendPlayerPacket(*other);
@@ -144,4 +157,5 @@ void LobbySession::OnChat(const char* line) {
   LobbyPacket packet(kLobbyChatLine, kLobbyEndpointIdentity, kLobbyEndpointIdentity);
   packet.AddString(line);
   SendToAll(packet);
+  Log(std::string("chat ") + line, 0);
 }

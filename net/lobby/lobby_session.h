@@ -4,6 +4,7 @@
 // endpoint's session identity (3334, n).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,9 @@ class LobbySession : public CKBIdentity {
   void SendToAll(const LobbyPacket& packet);
   void SendToGamePlayers(const LobbyGame& game, const LobbyPacket& packet);
 
+  // Told of every request served, with its result (a lobby server's log).
+  void SetRequestLog(std::function<void(const std::string&)> log) { log_ = std::move(log); }
+
   const std::string& Address() const { return address_; }
   LobbyPlayer* Player() const { return player_; }
   // The registry removed the record (the server's clean-up).
@@ -62,6 +66,9 @@ class LobbySession : public CKBIdentity {
   LobbySessionList* sessions_;
   CMessageLink* link_;
   LobbyPlayer* player_ = nullptr;
+  std::function<void(const std::string&)> log_;
+
+  void Log(const std::string& request, int code);
 };
 
 LobbyPacket LobbyValuePacket(uint32_t type, uint32_t value);

@@ -119,6 +119,15 @@ int Bsocket::Connect(int port, const std::string& host) {
   return 1;
 }
 
+void Bsocket::Attach(platform::Socket connected) {
+  connected.SetNoDelay(true);
+  connected.SetNonBlocking(true);
+  std::lock_guard lock(busyMutex_);
+  closing_ = false;
+  socket_ = std::move(connected);
+  state_ = kConnected;
+}
+
 int Bsocket::SendAll(const void* bytes, int count) {
   if (count <= 0) return 0;
   Busy busy(*this);

@@ -43,6 +43,9 @@ class Bsocket {
   // else -1 (state 2 when the socket was created).
   int Connect(int port, const std::string& host);
 
+  // Takes a connection accepted by a serving side: state 4.
+  void Attach(platform::Socket connected);
+
   // Sends every byte: the count, or the number sent before an error or the time-out.
   int SendAll(const void* bytes, int count);
   // Receives exactly count bytes: the count, or the number received before the peer closed,
