@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 const KeywordRecord g_KeywordTable[kKeywordCount] = {
     {10, "MIL"},
@@ -500,6 +502,77 @@ namespace {
 
 bool g_Registered = false;
 
+// The keywords again as a flat open-addressed table of their words with A to Z folded to
+// a to z, compared by length first: what the tokenizer asks for every word it reads. Each
+// entry holds the tree's own answer for its word, so both always agree.
+class FlatKeywordTable {
+ public:
+  static constexpr std::size_t kMaxWord = 31;
+
+  void Build() {
+    slots_.fill(Slot{});
+    for (const KeywordRecord& record : g_KeywordTable) {
+      char folded[kMaxWord + 1];
+      const std::size_t length = Fold(record.word, folded);
+      if (length == 0 || length > kMaxWord) continue;
+      std::size_t at = Hash(folded, length) & kMask;
+      while (slots_[at].length != 0 &&
+             !(slots_[at].length == length && std::memcmp(slots_[at].word, folded, length) == 0)) {
+        at = (at + 1) & kMask;
+      }
+      Slot& slot = slots_[at];
+      slot.length = static_cast<std::uint8_t>(length);
+      std::memcpy(slot.word, folded, length);
+      slot.value = g_KeywordMap.FindValue(record.word);
+    }
+  }
+
+  int Find(const char* word) const {
+    char folded[kMaxWord + 1];
+    const std::size_t length = Fold(word, folded);
+    if (length == 0 || length > kMaxWord) return -1;
+    for (std::size_t at = Hash(folded, length) & kMask;; at = (at + 1) & kMask) {
+      const Slot& slot = slots_[at];
+      if (slot.length == 0) return -1;
+      if (slot.length == length && std::memcmp(slot.word, folded, length) == 0) return slot.value;
+    }
+  }
+
+ private:
+  static constexpr std::size_t kSlots = 2048;  // a power of two, four times the keywords
+  static constexpr std::size_t kMask = kSlots - 1;
+
+  struct Slot {
+    std::uint8_t length = 0;  // 0: empty
+    char word[kMaxWord] = {};
+    int value = -1;
+  };
+
+  // The folded word into out, as far as kMaxWord + 1 bytes; answers the word's length
+  // (more than kMaxWord for a longer word).
+  static std::size_t Fold(const char* word, char* out) {
+    std::size_t length = 0;
+    for (; word[length] != '\0'; ++length) {
+      if (length > kMaxWord) return length;
+      const char c = word[length];
+      out[length] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return length;
+  }
+
+  static std::size_t Hash(const char* folded, std::size_t length) {
+    std::uint32_t hash = 2166136261u;
+    for (std::size_t i = 0; i < length; ++i) {
+      hash = (hash ^ static_cast<unsigned char>(folded[i])) * 16777619u;
+    }
+    return hash;
+  }
+
+  std::array<Slot, kSlots> slots_{};
+};
+
+FlatKeywordTable g_FlatKeywords;
+
 // Word by id, for constant-time lookup.
 const std::array<const char*, kLastKeywordId + 1>& WordsById() {
   static const std::array<const char*, kLastKeywordId + 1> words = [] {
@@ -541,9 +614,13 @@ void RegisterKeywords() {
     const KeywordRecord& record = g_KeywordTable[index];
     g_KeywordMap.Insert(record.word, record.word, record.id);
   }
+  g_FlatKeywords.Build();
 }
 
-int FindKeyword(const char* word) { return g_KeywordMap.FindValue(word); }
+int FindKeyword(const char* word) {
+  if (word == nullptr || !g_Registered) return -1;
+  return g_FlatKeywords.Find(word);
+}
 
 const char* KeywordText(int id) {
   if (id < 0 || id > kLastKeywordId) return nullptr;

@@ -1,5 +1,6 @@
 #include "core/tokenizer.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <climits>
@@ -188,12 +189,20 @@ int CTokenizer::Next() {
   int c;
   unsigned char type = 0;
   for (;;) {
-    c = GetChar();
-    while (c >= 0 && (type = kByteTypes[c]) >= kSpace) {
-      if (type == kLineFeed) ++lineNumber_;
-      c = GetChar();
+    // White space in runs straight from the buffer.
+    for (;;) {
+      const unsigned char* data = buffer_.get();
+      std::size_t pos = bufferPos_;
+      while (pos < bufferEnd_ && (type = kByteTypes[data[pos]]) >= kSpace) {
+        if (type == kLineFeed) ++lineNumber_;
+        ++pos;
+      }
+      bufferPos_ = pos;
+      if (pos < bufferEnd_ || !Refill()) break;
     }
+    c = GetChar();
     if (c < 0) return 0;
+    type = kByteTypes[c];
     if (type != kTokenComment) break;
     do {
       c = GetChar();
@@ -219,18 +228,26 @@ int CTokenizer::Next() {
     token_.kind = type;
     return 1;
   }
-  while ((c = GetChar()) >= 0) {
+  // The rest of the word in runs straight from the buffer, one copy a run; bytes past the
+  // longest token text are read and dropped.
+  for (;;) {
+    const unsigned char* data = buffer_.get();
+    const std::size_t from = bufferPos_;
+    std::size_t pos = from;
+    while (pos < bufferEnd_ && kByteTypes[data[pos]] == 0) ++pos;
+    const std::size_t take = std::min(pos - from, kTokenTextMax - std::min(length, kTokenTextMax));
+    std::memcpy(text + length, data + from, take);
+    length += take;
+    bufferPos_ = pos;
+    if (pos < bufferEnd_ || !Refill()) break;
+  }
+  if ((c = GetChar()) >= 0) {
     type = kByteTypes[c];
-    if (type == 0) {
-      if (length < kTokenTextMax) text[length++] = static_cast<char>(c);
-      continue;
-    }
     if (type == kLineFeed) {
       ++lineNumber_;
     } else if (type != kSpace) {
       UngetChar();
     }
-    break;
   }
   text[length] = '\0';
   // A word that the end of the file ends still counts as read.

@@ -73,8 +73,13 @@ TEST(Keywords, EveryWordFindsItsIdInAnyCase) {
     int id;
   } cases[] = {{"Province", 294}, {"PROVINCE", 294}, {"provinces", 246}, {"yes", 70},
                {"no", 71},        {"mil", 10},       {"Id", 500},        {"idx", -1},
-               {"", -1},          {"countr", -1}};
-  for (const Case& c : cases) EXPECT_EQ(FindKeyword(c.word), c.id) << c.word;
+               {"", -1},          {"countr", -1},    {"SpEaR", 13},      {"spear\xe9", -1},
+               {"provinceprovinceprovinceprovince", -1}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(FindKeyword(c.word), c.id) << c.word;
+    // The flat table the tokenizer asks answers as the tree does.
+    EXPECT_EQ(FindKeyword(c.word), g_KeywordMap.FindValue(c.word)) << c.word;
+  }
   for (int id : {60, 61, 62, 9, 501, 0, -5, 100000}) EXPECT_EQ(KeywordText(id), nullptr) << id;
 }
 
