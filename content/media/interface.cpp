@@ -918,6 +918,62 @@ void BarButtons(Output& out) {
   out.Bmp24(folder + "empty.bmp", empty);
 }
 
+// Ring frames of the order and selection pictures, drawn with the master palette (the
+// game draws the order pictures with "armypalette 3.bmp", the master layout).
+Image8 RingStrip(int size, int frames, int ramp, double r0, double r1, bool cross) {
+  std::vector<Image8> strip;
+  for (int f = 0; f < frames; ++f) {
+    Image8 frame(size, size);
+    const double t = frames > 1 ? static_cast<double>(f) / (frames - 1) : 0.0;
+    const double r = r0 + (r1 - r0) * t;
+    const double c = (size - 1) / 2.0;
+    const int shade = 14 - static_cast<int>(6 * t);
+    FillEllipse(frame, c, c * 1.0, r, r * 0.6, ramp, Flat(shade));
+    if (r > 2.5) FillEllipseIndex(frame, c, c, r - 2.0, r * 0.6 - 1.6, 0);
+    if (cross) {
+      const double a = 3.0 + 4.0 * (1.0 - t);
+      FillCapsule(frame, {c - a, c - a}, {c + a, c + a}, 1.3, ramp, Flat(12));
+      FillCapsule(frame, {c - a, c + a}, {c + a, c - a}, 1.3, ramp, Flat(12));
+    }
+    strip.push_back(frame);
+  }
+  return Strip(strip);
+}
+
+void OrderAndSelectionPictures(Output& out) {
+  const Palette pal = MasterPalette();
+  const Image8 move = RingStrip(32, 21, kGold, 2.0, 14.0, false);
+  out.Bmp8("gfx\\interface\\moveorderanim.bmp", move, pal);
+  Sheet8(out, "moveorderanim", move, pal, 1);
+  const Image8 illegal = RingStrip(32, 10, kRed, 6.0, 12.0, true);
+  out.Bmp8("gfx\\interface\\illegalmoveorder.bmp", illegal, pal);
+  Sheet8(out, "illegalmoveorder", illegal, pal, 1);
+  const Image8 army = RingStrip(40, 13, kGold, 18.0, 12.0, false);
+  out.Bmp8("gfx\\interface\\selectanim_army.bmp", army, pal);
+  Sheet8(out, "selectanim_army", army, pal, 1);
+  const Image8 navy = RingStrip(48, 13, kBlue, 22.0, 15.0, false);
+  out.Bmp8("gfx\\interface\\selectanim_navy.bmp", navy, pal);
+  Sheet8(out, "selectanim_navy", navy, pal, 1);
+  // Over the strength bar (32 x 7) of a selected unit: a frame that pulses.
+  std::vector<Image8> bars;
+  for (int f = 0; f < 9; ++f) {
+    Image8 bar(32, 7);
+    const int shade = 8 + (f < 5 ? f : 8 - f) * 2;
+    for (int x = 0; x < 32; ++x) {
+      bar.Set(x, 0, Shade(kGold, shade));
+      bar.Set(x, 6, Shade(kGold, shade));
+    }
+    for (int y = 0; y < 7; ++y) {
+      bar.Set(0, y, Shade(kGold, shade));
+      bar.Set(31, y, Shade(kGold, shade));
+    }
+    bars.push_back(bar);
+  }
+  const Image8 select = Strip(bars);
+  out.Bmp8("gfx\\interface\\statusbarselect.bmp", select, pal);
+  Sheet8(out, "statusbarselect", select, pal, 3);
+}
+
 }  // namespace
 
 void WriteInterface(Output& out) {
@@ -939,6 +995,7 @@ void WriteInterface(Output& out) {
   MinimapFrame(out);
   MinimapButtonBase(out);
   BarButtons(out);
+  OrderAndSelectionPictures(out);
 }
 
 }  // namespace gen

@@ -12,6 +12,7 @@
 #include "core/receivers.h"
 #include "core/text_database.h"
 #include "interface/map_view/view_state.h"
+#include "media/sprite.h"
 #include "widgets/desktop.h"
 #include "widgets/widget_services.h"
 #include "world/country/country_notices.h"
@@ -25,6 +26,7 @@
 #include "world/session/scenario_info.h"
 #include "world/units/construction.h"
 #include "world/units/unit.h"
+#include "world/units/unit_services.h"
 
 bool g_FogOff = false;
 
@@ -42,6 +44,11 @@ constexpr int kZoomOutButton = 3;
 constexpr int kVictoryPointButton = 28;
 // The drag rectangle over the map.
 constexpr int kLayerPriority = 1250;
+// The selection markers, under the unit markers.
+constexpr int kMarkerPriority = 400;
+constexpr int kMarkerFrames = 13;
+constexpr int kSelectedBarFrames = 9;
+constexpr int kSelectedBarFrameTime = 15;
 // The victory condition under which reaching the target ends the game.
 constexpr int kVictorySupremacy = 1;
 
@@ -92,6 +99,10 @@ class CPlayerLayer : public CElement {
  public:
   explicit CPlayerLayer(CPlayerCountry* owner) : owner_(owner) {}
   int Draw(int mode) override { return owner_->Draw(mode); }
+  // The draw list's animation ticks reach the markers.
+  int HandleEvent(CKVEvent* event) override {
+    return event && event->GetType() == _CKVEVT_TICK_ANIMATIONS_ ? owner_->HandleEvent(event) : 0;
+  }
 
  private:
   CPlayerCountry* owner_;
@@ -109,7 +120,21 @@ CPlayerCountry::CPlayerCountry() {
   if (InterfaceButton* pause = buttons_.GetButton(kPauseButton)) pause->SetShortcut(kPauseKey);
   autoSaveCountdown_ = FirstCountdown(AutoSaveSetting());
   layer_ = std::make_unique<CPlayerLayer>(this);
-  if (g_DrawList) g_DrawList->Add(layer_.get(), kLayerPriority, 0);
+  if (g_DrawList) {
+    g_DrawList->Add(layer_.get(), kLayerPriority, 0);
+    g_DrawList->Add(layer_.get(), kMarkerPriority, 3);
+  }
+  const char* kMarkerFiles[] = {"gfx\\interface\\selectanim_army.bmp", "gfx\\interface\\selectanim_navy.bmp",
+                                "gfx\\interface\\selectanim_army.bmp"};
+  for (std::size_t i = 0; i < markers_.size(); ++i) {
+    markers_[i] = std::make_unique<CSprite>(kMarkerFiles[i]);
+    markers_[i]->SetFrameCount(kMarkerFrames);
+    markers_[i]->SetFrame(0);
+    markers_[i]->SetOneShot(true);
+  }
+  selectedBar_ = std::make_unique<CSprite>("gfx\\interface\\statusbarselect.bmp");
+  selectedBar_->SetFrameCount(kSelectedBarFrames);
+  selectedBar_->SetTicksPerFrame(kSelectedBarFrameTime);
 }
 
 CPlayerCountry::~CPlayerCountry() {
@@ -166,6 +191,10 @@ int CPlayerCountry::HandleEvent(CKVEvent* event) {
     case _CKVEVT_TIMER_YEAR_:
       AutoSaveStep();
       break;
+    case _CKVEVT_TICK_ANIMATIONS_:
+      for (auto& marker : markers_) marker->HandleEvent(event);
+      selectedBar_->HandleEvent(event);
+      return 0;
     case _CKVEVT_GAME_STARTED_:
       OnStarted();
       break;
@@ -309,6 +338,9 @@ void RegisterPlayerCountry() {
     return player ? player->PassEventToDialog(event) : 0;
   };
   widgets.dialogOpen = [] { return false; };
+  UnitServicesForUpdate().drawSelectionMarker = [](int x, int y, int parameter) {
+    if (CPlayerCountry* player = PlayerCountry()) player->DrawSelectedBar(x, y, parameter);
+  };
   widgets.playerCountryId = [] { return g_PlayerCountry ? g_PlayerCountry->GetCountryId() : 0; };
   widgets.pauseButton = [](CKVEvent* event) {
     CPlayerCountry* player = PlayerCountry();
@@ -323,6 +355,7 @@ void UnregisterPlayerCountry() {
   widget_services::Hooks& widgets = widget_services::Registered();
   widgets.passEventToDialog = nullptr;
   widgets.dialogOpen = nullptr;
+  UnitServicesForUpdate().drawSelectionMarker = nullptr;
   widgets.playerCountryId = nullptr;
   widgets.pauseButton = nullptr;
   CountryNoticesForUpdate().setFogOff = nullptr;

@@ -3,6 +3,7 @@
 // the auto-save. The country factory makes it for the local player's country when a game
 // is prepared; g_PlayerCountry points at it until it is deleted with the other countries.
 #pragma once
+#include <array>
 #include <memory>
 
 #include "interface/player/button_area.h"
@@ -13,6 +14,7 @@
 
 class CKVEvent;
 class CPlayerLayer;
+class CSprite;
 
 // The player's selected units: never armies and fleets together.
 class CSelectionList : public CUnitList {
@@ -79,8 +81,10 @@ class CPlayerCountry : public CCountry, public CInputHandler, public CButtonComm
   int IssueMoveOrder(CKVEvent* event);
   // A left button up that no order took: a rectangle or a single click selects.
   int OnLeftClick(CKVEvent* event);
-  // Mode 0: the drag rectangle.
+  // Mode 0: the drag rectangle; mode 3: the selection markers.
   int Draw(int mode);
+  // The selected-bar picture over a selected unit's strength bar at the world point.
+  void DrawSelectedBar(int x, int y, int parameter);
   CSelectionList& Selection() { return selection_; }
   CUnit* HitObject() const { return hitObject_; }
   int HitProvince() const { return hitProvince_; }
@@ -109,6 +113,9 @@ class CPlayerCountry : public CCountry, public CInputHandler, public CButtonComm
   CButtonArea buttons_;
   CSelectionList selection_;
   std::unique_ptr<CPlayerLayer> layer_;
+  // Army, navy at sea, fleet in port; they play once after each selection change.
+  std::array<std::unique_ptr<CSprite>, 3> markers_;
+  std::unique_ptr<CSprite> selectedBar_;
   CUnit* hitObject_ = nullptr;
   int hitProvince_ = 0;
   bool fogRefresh_ = false;

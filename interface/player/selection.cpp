@@ -162,6 +162,17 @@ void CPlayerCountry::SelectUnit(CUnit* unit) {
   if (!unit) return;
   selection_.AddAndShowPath(unit);
   if (selection_.Count() == 1) selection_.kind = unit->IsNavalUnit() ? 1 : 0;
+  for (auto& marker : markers_) {
+    marker->SetFrame(1);
+    marker->SetTimeAccumulator(0);
+    marker->SetTicksPerFrame(4);
+    marker->SetEnded(false);
+  }
+}
+
+void CPlayerCountry::DrawSelectedBar(int x, int y, int parameter) {
+  selectedBar_->SetPosition(x, y);
+  selectedBar_->Draw(parameter);
 }
 
 void CPlayerCountry::DeselectUnit(CUnit* unit) {
@@ -362,6 +373,23 @@ int CPlayerCountry::IssueMoveOrder(CKVEvent* event) {
 // Drawing
 
 int CPlayerCountry::Draw(int mode) {
+  if (mode == 3) {
+    for (CUnit* unit : selection_) {
+      if (!unit->sprite) continue;
+      CPoint at = unit->sprite->GetPosition();
+      CSprite* marker = markers_[0].get();
+      if (InPort(unit)) {
+        marker = markers_[2].get();
+        const CMapPoint centre = unit->GetLocation()->GetCenter();
+        at = {centre.x, centre.y};
+      } else if (unit->IsNavalUnit()) {
+        marker = markers_[1].get();
+      }
+      marker->SetPosition(at.x, at.y);
+      marker->Draw(3);
+    }
+    return 0;
+  }
   if (mode != 0 || !(g_MapLayers & kMapLayerUnits) || !g_BackBuffer) return 0;
   if (!widget_input::IsLeftButtonDown() || !IsDragging()) return 0;
   int mx = 0, my = 0;

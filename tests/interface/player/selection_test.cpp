@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "core/draw_list.h"
+#include "core/event_payloads.h"
 #include "core/event_types.h"
 #include "core/game_settings.h"
 #include "core/scheduler.h"
@@ -152,6 +154,15 @@ TEST_F(SelectionTest, ARightClickOnANeighbourOrdersTheArmyThere) {
   EXPECT_NE(sound_.played.front(), 1);
   g_Scheduler.DispatchDue();
   EXPECT_EQ(army_->GetDestination(), neighbour);
+
+  // A frame with the selection, its path and the order picture, for a person to look at.
+  for (int id = 1; id <= 138; ++id) g_Provinces[id].visible = true;
+  CKVEvent_TICK_ANIMATIONS tick(_CKVEVT_TICK_ANIMATIONS_, g_SystemId);
+  tick.Set(CKVEvent_TICK_ANIMATIONS::kPeriods, 12);
+  g_DrawList->DispatchEvent(&tick);
+  g_BackBuffer->Fill(0);
+  g_DrawList->DrawAll();
+  EXPECT_TRUE(interface_test::WriteBackBuffer("map_view_selection.bmp"));
 }
 
 TEST_F(SelectionTest, AnUnreachableProvinceIsRefusedWithSoundOne) {
