@@ -31,6 +31,12 @@ void CAICountry::ReleaseComputerPlayer() {
 void CAICountry::AddToTreasury(float amount, bool flag) {
   if (amount == 0.0f) return;
   CCountry::AddToTreasury(amount, flag);
+  if (!flag || !king_ || !king_->active) return;
+  if (amount >= 0.0f) {
+    king_->AddMoney(amount);
+  } else {
+    king_->SubtractMoney(-amount);
+  }
 }
 
 void RegisterComputerPlayers() {

@@ -81,13 +81,17 @@ int CAIEventReceiver::HandleEvent(CKVEvent* event) {
 
 CAIAgent::CAIAgent(CCountry* owner) : owner(owner) { LiveAgents().insert(this); }
 
-CAIAgent::~CAIAgent() {
-  // The children first: each clears what names it.
+void CAIAgent::DeleteChildren() {
   while (!children.IsEmpty()) {
     CAIAgent* child = children.First().Item();
     children.RemoveNode(children.First());
     delete child;
   }
+}
+
+CAIAgent::~CAIAgent() {
+  // The children first: each clears what names it.
+  DeleteChildren();
   heldUnits.RemoveAll();
   ForgetAgentInWorld(this);
   BlankAISubscriptions(this);

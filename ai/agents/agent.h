@@ -220,6 +220,10 @@ class CAIAgent : public CAIEventReceiver {
   CAgentList children;
   CUnitList heldUnits;
 
+ protected:
+  // Deletes every child (a derived destructor calls it while its own state still exists).
+  void DeleteChildren();
+
  private:
   bool dying_ = false;
 };

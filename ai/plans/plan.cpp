@@ -33,6 +33,10 @@ const char* PlanTypeName(int type) {
 CAIPlan::CAIPlan(CAIKing* king)
     : CAIAgent(king ? king->owner : nullptr), king(king), rootPlan(this) {}
 
+CAIPlan::~CAIPlan() {
+  if (king && king != static_cast<CAIAgent*>(this) && IsLiveAgent(king)) king->ReleasePlan(this);
+}
+
 void CAIPlan::SetParent(CAIAgent* newParent) {
   CAIPlan* parentPlan = newParent && newParent->IsPlan() ? newParent->AsPlan() : nullptr;
   rootPlan = parentPlan ? parentPlan->rootPlan : this;

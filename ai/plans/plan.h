@@ -47,7 +47,8 @@ inline constexpr int kResourceKinds = 5;
 class CAIPlan : public CAIAgent {
  public:
   explicit CAIPlan(CAIKing* king);
-  ~CAIPlan() override = default;
+  // A plan deleted without Kill (with its parent) leaves no request or holding behind.
+  ~CAIPlan() override;
 
   // The root plan becomes the parent's root plan when the parent is a plan.
   void SetParent(CAIAgent* newParent) override;
@@ -73,6 +74,8 @@ class CAIPlan : public CAIAgent {
   virtual int GetPlanType() const = 0;
   virtual bool IsProvincePlan() const { return false; }
   virtual CAIPlan* AsProvincePlan() { return nullptr; }
+  // The province a province plan aims at; null for other plans.
+  virtual CProvince* GetTargetProvince() const { return nullptr; }
   void ResetScore() { score = 1.0f; }
   // 1.0 when the other plan's root plan has a lower score than this plan's root plan.
   float ComparePriority(const CAIPlan& other) const;
