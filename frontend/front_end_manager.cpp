@@ -10,6 +10,7 @@
 #include "core/text_database.h"
 #include "frontend/front_end_screen.h"
 #include "frontend/screens/main_menu.h"
+#include "frontend/screens/single_player.h"
 #include "media/graphics.h"
 #include "platform/system_time.h"
 #include "widgets/message_box.h"
@@ -32,6 +33,8 @@ CFrontEndManager::CFrontEndManager() : CElement("Drawable") {
   };
   widget_services::Registered().frontEndActive = [this] { return IsActive(); };
   SetScreenFactory(kMainMenu, [](CFrontEndScreen*) { return std::make_unique<CMainMenuScreen>(); });
+  SetScreenFactory(kSinglePlayer,
+                   [](CFrontEndScreen*) { return std::make_unique<CSinglePlayerScreen>(); });
 }
 
 CFrontEndManager::~CFrontEndManager() {

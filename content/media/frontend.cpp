@@ -3,6 +3,7 @@
 // frames each: plain, over, down, disabled) and the four dark shadows that stand behind
 // buttons and boxes (8-bit; 255 leaves the screen as it is, lower indices darken it).
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "content/media/output.h"
@@ -201,7 +202,95 @@ ImageRgb EditBoxFrames(int w, int h) {
   return img;
 }
 
+// The glow behind the chosen shield: 100 frames of rays turning about the centre, drawn
+// lightening (index 0 leaves the screen, higher indices brighten it).
+Image8 ShieldFlare(int w, int h, int frames) {
+  Image8 strip(w * frames, h, 0);
+  const double cx = w / 2.0, cy = h / 2.0;
+  for (int f = 0; f < frames; ++f) {
+    const double turn = 2 * 3.14159265358979323846 * f / frames;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const double dx = (x + 0.5 - cx) / cx, dy = (y + 0.5 - cy) / cy;
+        const double r = std::sqrt(dx * dx + dy * dy);
+        if (r >= 1.0) continue;
+        const double a = std::atan2(dy, dx);
+        const double rays = 0.5 + 0.5 * std::cos(8 * a + turn * 2);
+        // Brightest round the shield's edge, fading outwards.
+        const double ring = std::exp(-std::pow((r - 0.5) / 0.28, 2));
+        const double light = ring * (0.4 + 0.6 * rays);
+        const int v = static_cast<int>(std::lround(light * 250));
+        if (v > 0) strip.Set(f * w + x, y, static_cast<std::uint8_t>(std::min(v, 255)));
+      }
+    }
+  }
+  return strip;
+}
+
+// The dots that rate a nation and show a player's lag: five colours (red to green) and an
+// empty one.
+Image8 RatingDots() {
+  const int size = 10;
+  Image8 strip(size * 6, size);
+  const int ramps[5] = {kRed, kFire, kGold, kGreen, kGreen};
+  for (int f = 0; f < 6; ++f) {
+    const double cx = f * size + size / 2.0, cy = size / 2.0;
+    if (f < 5) {
+      FillBall(strip, cx, cy, 3.8, 3.8, ramps[f], f == 4 ? 11 : 9, 4);
+    } else {
+      FillEllipse(strip, cx, cy, 3.8, 3.8, kStone, Flat(3));
+    }
+  }
+  Outline(strip);
+  return strip;
+}
+
+// A nation's picture: its arms' colours on a banner over the northern land.
+ImageRgb NationPicture(const Arms& arms, int index) {
+  const Palette flag = FlagPalette();
+  auto tincture = [&](int t, int shade) { return flag[FlagShade(t, shade)]; };
+  const int w = 240, h = 140;
+  ImageRgb img(w, h);
+  const std::uint32_t seed = 900u + static_cast<std::uint32_t>(index);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const double t = static_cast<double>(y) / h;
+      Rgb sky = Mix(Rgb{90, 120, 170}, Rgb{210, 190, 160}, t);
+      const double ridge = 72 + 26 * Fractal(x / 60.0, 0.5, 4, seed);
+      if (y > ridge) sky = Mix(Rgb{50, 70, 40}, Rgb{24, 36, 20}, (y - ridge) / (h - ridge));
+      img.Set(x, y, sky);
+    }
+  }
+  // The pole and the banner in the field colour, with the second colour in a band.
+  FillRectRgb(img, 58, 16, 62, 134, Solid({60, 40, 20}));
+  std::vector<Vec2> banner = {{62, 24}, {186, 30}, {176, 62}, {186, 94}, {62, 88}};
+  FillPolygonRgb(img, banner, Solid(tincture(arms.field, 10)));
+  FillRectRgb(img, 62, 50, 180, 62, Solid(tincture(arms.second, 11)));
+  FillEllipseRgb(img, 112, 56, 14, 14, Solid(tincture(arms.chargeTincture, 12)));
+  // A thin frame.
+  for (int x = 0; x < w; ++x) {
+    img.Set(x, 0, {20, 14, 8});
+    img.Set(x, h - 1, {20, 14, 8});
+  }
+  for (int y = 0; y < h; ++y) {
+    img.Set(0, y, {20, 14, 8});
+    img.Set(w - 1, y, {20, 14, 8});
+  }
+  return img;
+}
+
 }  // namespace
+
+void WriteNationPictures(Output& out, const std::vector<Arms>& arms) {
+  for (std::size_t i = 0; i < arms.size(); ++i) {
+    std::string lower = arms[i].tag;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    ImageRgb img = NationPicture(arms[i], static_cast<int>(i));
+    NoKeyGreen(img);
+    out.Bmp24("gfx\\interface\\frontend\\nation_" + lower + ".bmp", img);
+    if (i < 4) out.AddToSheet("Front end", "nation_" + lower, img);
+  }
+}
 
 void WriteFrontEnd(Output& out) {
   const std::string folder = "gfx\\interface\\frontend\\";
@@ -246,6 +335,13 @@ void WriteFrontEnd(Output& out) {
   out.AddToSheet("Front end", "editbox", editBox);
 
   const Palette grey = GreyPalette();
+  const Image8 flare = ShieldFlare(132, 144, 100);
+  out.Bmp8(folder + "shield_flare.bmp", flare, grey);
+  const Image8 shieldShadow = ShadowPatch(64, 72);
+  out.Bmp8(folder + "shield_shadow.bmp", shieldShadow, grey);
+  const Image8 dots = RatingDots();
+  out.Bmp8("gfx\\interface\\prickar.bmp", dots, MasterPalette());
+  out.AddToSheet("Front end", "prickar", ToRgb(dots, MasterPalette(), {60, 60, 64}));
   const Button shadows[4] = {{"btn_frontend_shadow", kButtonWidth, kButtonHeight},
                              {"btn_frontend_big_shadow", kBigButtonWidth, kBigButtonHeight},
                              {"box_doublesize_shadow", 256, 80},

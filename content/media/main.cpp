@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
     gen::WritePalettes(out, arms);
     gen::WriteShields(out, arms);
     gen::WriteUnitSprites(out, arms);
+    gen::WriteNationPictures(out, arms);
   }
   gen::WriteMapSprites(out);
   gen::WriteLandscape(out);

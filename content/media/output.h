@@ -86,6 +86,8 @@ inline constexpr int kBigButtonWidth = 200, kBigButtonHeight = 34;
 inline constexpr int kButtonWidth = 128, kButtonHeight = 30;
 inline constexpr int kOptionsBoxWidth = 464, kOptionsBoxHeight = 200;
 void WriteFrontEnd(Output& out);
+// gfx\interface\frontend\nation_<tag>.bmp for every country of the arms table.
+void WriteNationPictures(Output& out, const std::vector<Arms>& arms);
 void WriteFonts(Output& out);
 void WriteSounds(Output& out);
 void WriteContactSheet(Output& out);

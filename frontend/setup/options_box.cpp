@@ -60,6 +60,16 @@ int FixedValue(const ScenarioInfo& header, int row) {
 
 }  // namespace
 
+const char* COptionsBox::ValueKey(int row, int value) {
+  if (row < 0 || row >= kRowCount || value < 0) return nullptr;
+  if (row == 2) return value < static_cast<int>(kGameSpeedKeys.size()) ? kGameSpeedKeys[static_cast<std::size_t>(value)] : nullptr;
+  return value < kRows[row].count ? kRows[row].keys[value] : nullptr;
+}
+
+const char* COptionsBox::LabelKey(int row) {
+  return row >= 0 && row < kRowCount ? kRows[row].label : nullptr;
+}
+
 COptionsBox::COptionsBox(CImageButton* back, CImageButton* accept)
     : background_(std::make_unique<CPicture>(kBackground)), back_(back), accept_(accept) {
   background_->SetPosition(238, 146);

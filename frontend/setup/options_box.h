@@ -39,6 +39,12 @@ class COptionsBox {
   bool accepted = false;
 
   CScrollList* Rows() const { return rows_.get(); }
+  // The text key of a settings value of a row in table order (game speed by the speed
+  // itself, 0 to 7); null outside the row's keys.
+  static const char* ValueKey(int row, int value);
+  // The label key of a row in table order.
+  static const char* LabelKey(int row);
+
   // The rows in table order; null before the first opening.
   CRadioOptionRow* Row(int index) const;
   CImageButton* OkButton() const { return ok_.get(); }

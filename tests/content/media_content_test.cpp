@@ -471,6 +471,9 @@ TEST_F(MediaContent, InterfacePicturesHaveTheirFrames) {
       {"gfx\\interface\\frontend\\bg_frontend.bmp", 24, 1, 800, 600},
       {"gfx\\interface\\frontend\\box_options.bmp", 24, 1, 0, 0},
       {"gfx\\interface\\frontend\\editbox.bmp", 24, 2, 0, 0},
+      {"gfx\\interface\\frontend\\shield_flare.bmp", 8, 100, 0, 0},
+      {"gfx\\interface\\frontend\\shield_shadow.bmp", 8, 1, 0, 0},
+      {"gfx\\interface\\prickar.bmp", 8, 6, 0, 0},
   };
   for (const Pic& p : pics) {
     Picture bmp;

@@ -527,6 +527,21 @@ TEST(WorldContent, TextDatabaseHoldsEveryKeyTheGameAsksFor) {
                                    "FEBTN_ACCEPT",
                                    "FEBTN_CANCEL",
                                    "FESTR_NOSELECTION",
+                                   "FEBTN_OPTIONS",
+                                   "FEBTN_START",
+                                   "FEBTN_STRATEGY",
+                                   "FESTR_SCENARIOS",
+                                   "FESTR_SAVEDGAMES",
+                                   "FESTR_NOCOUNTRY",
+                                   "FESTR_NOSCENARIO",
+                                   "FESTR_HISTORICALINFO",
+                                   "FESTR_STRATEGY",
+                                   "FESTR_DIFFICULTY",
+                                   "FESTR_ECONOMY",
+                                   "FESTR_MILITARY",
+                                   "FESTR_DIPLOMACY",
+                                   "FECLI_HOSTSET1",
+                                   "FECLI_HOSTSET2",
                                    "MIN",
                                    "REB"};
   for (int i = 1; i <= 5; ++i) {
@@ -540,6 +555,7 @@ TEST(WorldContent, TextDatabaseHoldsEveryKeyTheGameAsksFor) {
     keys.push_back("FEOPT_AI_LEVEL" + std::to_string(i));
     keys.push_back("FEOPT_AUTOSAVE" + std::to_string(i));
     keys.push_back("FE_DIFFI" + std::to_string(i));
+    keys.push_back("FE_STAT" + std::to_string(i));
   }
   for (int i = 1; i <= 6; ++i) keys.push_back("MESS_MASTERCALL" + std::to_string(i));
   const char* const tags[] = {
@@ -566,6 +582,9 @@ TEST(WorldContent, FormatTextsCarryTheirCallersConversions) {
       {"EVENTNAME*", "s"},
       {"EVENTDESC*", "s"},
       {"GAME_NORMAL", "ds"},
+      // Joined, the two carry the option's name and its new value.
+      {"FECLI_HOSTSET1", "ss"},
+      {"FECLI_HOSTSET2", "ss"},
   };
   auto formatOf = [&](const std::string& key) -> const char* {
     for (const Format& f : formats) {
@@ -577,6 +596,9 @@ TEST(WorldContent, FormatTextsCarryTheirCallersConversions) {
   };
   EXPECT_TRUE(FormatTextFits(GetText("CONSTRUCTIONREMAIN"), "d"));
   EXPECT_NE(std::string(GetText("CONSTRUCTIONREMAIN")).find("%d"), std::string::npos);
+  const std::string hostSet = std::string(GetText("FECLI_HOSTSET1")) + GetText("FECLI_HOSTSET2");
+  EXPECT_TRUE(FormatTextFits(hostSet, "ss"));
+  EXPECT_FALSE(FormatTextFits(hostSet, "s"));
   std::vector<std::uint8_t> raw = ReadBytes("config\\text.csv");
   std::string text(raw.begin(), raw.end());
   std::size_t start = 0;
@@ -682,6 +704,11 @@ TEST_P(ScenarioContent, ReadsAndHoldsEveryCountryAndProvince) {
         EXPECT_TRUE(HasText(t->value)) << t->value;
       }
       ASSERT_NE(s.Find("picture"), nullptr);
+      // The picture the country information shows is there, and is a picture.
+      const std::vector<std::uint8_t> picture = ReadBytes(s.Find("picture")->value);
+      ASSERT_GT(picture.size(), 54u) << s.Find("picture")->value;
+      EXPECT_EQ(picture[0], 'B');
+      EXPECT_EQ(picture[1], 'M');
       for (const char* key :
            {"countrydifficulty", "countryeconomy", "countrymilitary", "countrydiplomacy"}) {
         int v = IntValue(s.Find(key));

@@ -12,6 +12,7 @@
 #include "core/game_settings.h"
 #include "frontend/front_end_manager.h"
 #include "frontend/front_end_screen.h"
+#include "media/draw.h"
 #include "net/session/network.h"
 #include "net/session/session.h"
 #include "platform/paths.h"
@@ -88,6 +89,7 @@ class FrontEndTest : public widgets_test::DesktopWindowTest {
     fs::current_path(folder_);
     platform::ForgetPathCache();
     widgets_test::DesktopWindowTest::SetUp();
+    BuildBlendTables();  // the lightening and darkening of the flares and shadows
     Log() = {};
     FormatVersionText();
     g_GameSettings = new CGameSettings;

@@ -73,7 +73,7 @@ TEST_F(MainMenuTest, ShortcutsAndClicksChooseTheNextScreen) {
 TEST_F(MainMenuTest, AScreenNotYetBuiltGivesTheMenuAgain) {
   Manager().ShowScreen(0);
   PassDelay();
-  EXPECT_EQ(Manager().HandleEvent(TypedEvent('s').get()), 3);
+  EXPECT_EQ(Manager().HandleEvent(TypedEvent('m').get()), 3);  // no connection screen yet
   ASSERT_NE(Menu(), nullptr);
   EXPECT_TRUE(Stack().empty());
   EXPECT_TRUE(Manager().IsActive());
