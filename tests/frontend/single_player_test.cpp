@@ -38,6 +38,8 @@ class SinglePlayerTest : public FrontEndTest {
     for (const fs::directory_entry& e : fs::directory_iterator(shared))
       if (e.is_regular_file()) fs::create_symlink(e.path(), fs::path("scenarios") / e.path().filename());
     platform::ForgetPathCache();
+    // The data-file keywords and the country tags, as start-up registers them.
+    StartWorldReaders();
     platform::SetSystemTimeSource([] { return platform::SystemTime{2026, 12, 3, 30, 10, 20, 30, 400}; });
     g_ControlTypes.fill(kControlComputer);
   }
