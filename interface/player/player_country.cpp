@@ -27,6 +27,7 @@
 #include "world/units/construction.h"
 #include "world/units/unit.h"
 #include "world/units/unit_services.h"
+#include "world/session/save_services.h"
 
 bool g_FogOff = false;
 
@@ -188,6 +189,9 @@ int CPlayerCountry::HandleEvent(CKVEvent* event) {
         dragging = true;
       }
       break;
+    case _CKVEVT_KEYUP_:
+      if (const int used = OnKey(event)) return used;
+      break;
     case _CKVEVT_TIMER_YEAR_:
       AutoSaveStep();
       break;
@@ -338,6 +342,10 @@ void RegisterPlayerCountry() {
     return player ? player->PassEventToDialog(event) : 0;
   };
   widgets.dialogOpen = [] { return false; };
+  SaveServices().unitGroup = [](int index) -> CObjectIdList* {
+    CPlayerCountry* player = PlayerCountry();
+    return player && index >= 0 && index < 10 ? &player->Group(index) : nullptr;
+  };
   UnitServicesForUpdate().drawSelectionMarker = [](int x, int y, int parameter) {
     if (CPlayerCountry* player = PlayerCountry()) player->DrawSelectedBar(x, y, parameter);
   };
@@ -356,6 +364,7 @@ void UnregisterPlayerCountry() {
   widgets.passEventToDialog = nullptr;
   widgets.dialogOpen = nullptr;
   UnitServicesForUpdate().drawSelectionMarker = nullptr;
+  SaveServices().unitGroup = nullptr;
   widgets.playerCountryId = nullptr;
   widgets.pauseButton = nullptr;
   CountryNoticesForUpdate().setFogOff = nullptr;

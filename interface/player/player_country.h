@@ -10,6 +10,7 @@
 #include "widgets/drawable.h"
 #include "media/point.h"
 #include "world/country/country.h"
+#include "world/session/object_id_list.h"
 #include "world/units/unit_list.h"
 
 class CKVEvent;
@@ -85,6 +86,12 @@ class CPlayerCountry : public CCountry, public CInputHandler, public CButtonComm
   int Draw(int mode);
   // The selected-bar picture over a selected unit's strength bar at the world point.
   void DrawSelectedBar(int x, int y, int parameter);
+  // The unit keys: Home, Page Up and Down, the ten groups on the digit keys (with Ctrl:
+  // stored). 3 when the key was used.
+  int OnKey(CKVEvent* event);
+  // Group 1 .. 9 at 0 .. 8, group 0 at 9, as the saved game keeps them.
+  CObjectIdList& Group(int digit) { return groups_[digit]; }
+  int LastRecalledGroup() const { return lastGroup_; }
   CSelectionList& Selection() { return selection_; }
   CUnit* HitObject() const { return hitObject_; }
   int HitProvince() const { return hitProvince_; }
@@ -116,6 +123,8 @@ class CPlayerCountry : public CCountry, public CInputHandler, public CButtonComm
   // Army, navy at sea, fleet in port; they play once after each selection change.
   std::array<std::unique_ptr<CSprite>, 3> markers_;
   std::unique_ptr<CSprite> selectedBar_;
+  std::array<CObjectIdList, 10> groups_;
+  int lastGroup_ = -1;
   CUnit* hitObject_ = nullptr;
   int hitProvince_ = 0;
   bool fogRefresh_ = false;

@@ -162,6 +162,7 @@ void CPlayerCountry::SelectUnit(CUnit* unit) {
   if (!unit) return;
   selection_.AddAndShowPath(unit);
   if (selection_.Count() == 1) selection_.kind = unit->IsNavalUnit() ? 1 : 0;
+  lastGroup_ = -1;
   for (auto& marker : markers_) {
     marker->SetFrame(1);
     marker->SetTimeAccumulator(0);
@@ -367,6 +368,70 @@ int CPlayerCountry::IssueMoveOrder(CKVEvent* event) {
     }
     break;
   }
+  return 3;
+}
+
+// Keys
+
+int CPlayerCountry::OnKey(CKVEvent* event) {
+  const int key = widget_input::EventKey(*event);
+  if (key == keycode::kHome) {
+    if (const CProvince* capital = GetCapitalProvince()) {
+      const CMapPoint centre = capital->GetCenter();
+      SetViewCenter(centre.x, centre.y);
+    }
+    RequestMapRedraw();
+    return 3;
+  }
+  if ((key == keycode::kPageUp || key == keycode::kPageDown) && !selection_.IsEmpty()) {
+    std::vector<CUnit*> own;
+    for (CUnit* unit : units) own.push_back(unit);
+    const auto at = std::find(own.begin(), own.end(), *selection_.begin());
+    if (at == own.end()) return 0;
+    std::size_t index = static_cast<std::size_t>(at - own.begin());
+    index = key == keycode::kPageUp ? (index + 1) % own.size() : (index + own.size() - 1) % own.size();
+    ClearSelection();
+    SelectUnit(own[index]);
+    if (own[index]->sprite) {
+      const CPoint where = own[index]->sprite->GetPosition();
+      SetViewCenter(where.x, where.y);
+    }
+    return 0;
+  }
+  if (key < '0' || key > '9' || !(g_MapLayers & kMapLayerUnits)) return 0;
+  // '1' .. '9' are groups 0 .. 8 of the table, '0' the tenth.
+  const int digit = key - '0';
+  const int slot = digit == 0 ? 9 : digit - 1;
+  CObjectIdList& group = groups_[slot];
+  if (g_Input && g_Input->IsCtrlDown()) {
+    group.RemoveAll();
+    for (CUnit* unit : selection_) group.Append(unit->Id());
+    Play(2);
+    return 3;
+  }
+  if (slot == lastGroup_ && !selection_.IsEmpty()) {
+    long long sx = 0, sy = 0;
+    int n = 0;
+    for (CUnit* unit : selection_) {
+      const CUnit* shown = unit;
+      if (unit->IsLandUnit() && static_cast<CLandUnit*>(unit)->carrier) shown = static_cast<CLandUnit*>(unit)->carrier;
+      if (!shown->sprite) continue;
+      const CPoint where = shown->sprite->GetPosition();
+      sx += where.x;
+      sy += where.y;
+      ++n;
+    }
+    if (n > 0) SetViewCenter(static_cast<int>(sx / n), static_cast<int>(sy / n));
+  }
+  ClearSelection();
+  std::vector<CObjectId> ids;
+  for (const CObjectId& id : group) ids.push_back(id);
+  for (const CObjectId& id : ids) {
+    auto* unit = dynamic_cast<CUnit*>(FindObjectById(id));
+    if (unit && Owns(unit) && !selection_.Contains(unit)) SelectUnit(unit);
+  }
+  Play(0);
+  lastGroup_ = slot;
   return 3;
 }
 

@@ -18,6 +18,7 @@
 #include "tests/interface/interface_test_support.h"
 #include "tests/interface/map_game.h"
 #include "world/map/province.h"
+#include "world/session/save_services.h"
 #include "world/units/unit.h"
 
 namespace {
@@ -183,6 +184,42 @@ TEST_F(SelectionTest, AnUnreachableProvinceIsRefusedWithSoundOne) {
   EXPECT_EQ(sound_.played, (std::vector<int>{1}));
   g_Scheduler.DispatchDue();
   EXPECT_EQ(army_->GetDestination(), before);
+}
+
+TEST_F(SelectionTest, GroupsOnTheDigitKeys) {
+  g_MapLayers = kDefaultMapLayers;
+  Click(_CKVEVT_MOUSELBDOWN_, onArmy_.x, onArmy_.y);
+  Click(_CKVEVT_MOUSELBUP_, onArmy_.x, onArmy_.y);
+  ASSERT_TRUE(player_->Selection().Contains(army_));
+  g_Input->OnKeyDown(VK_CONTROL, 0);
+  EXPECT_EQ(player_->HandleEvent(interface_test::KeyEvent('3').get()), 3);
+  g_Input->OnKeyUp(VK_CONTROL, 0);
+  ASSERT_EQ(player_->Group(2).Count(), 1);
+  EXPECT_EQ(*player_->Group(2).begin(), army_->Id());
+  // The saved game reaches the same groups: index 2 is group 3.
+  EXPECT_EQ(SaveServices().unitGroup(2), &player_->Group(2));
+  EXPECT_EQ(SaveServices().unitGroup(10), nullptr);
+
+  // '3' recalls it; '3' again centres the view on it.
+  player_->Selection().HidePathsAndClear();
+  SetViewCenter(400, 304);
+  EXPECT_EQ(player_->HandleEvent(interface_test::KeyEvent('3').get()), 3);
+  EXPECT_TRUE(player_->Selection().Contains(army_));
+  EXPECT_EQ(player_->LastRecalledGroup(), 2);
+  EXPECT_EQ(g_ViewCenter, (CPoint{400, 304}));
+  player_->HandleEvent(interface_test::KeyEvent('3').get());
+  const CPoint at = army_->sprite->GetPosition();
+  const CPoint before = g_ViewCenter;
+  SetViewCenter(at.x, at.y);
+  EXPECT_EQ(before, g_ViewCenter);
+
+  // Ctrl+5 with an empty selection empties group 5.
+  player_->Group(4).Append(army_->Id());
+  player_->Selection().HidePathsAndClear();
+  g_Input->OnKeyDown(VK_CONTROL, 0);
+  player_->HandleEvent(interface_test::KeyEvent('5').get());
+  g_Input->OnKeyUp(VK_CONTROL, 0);
+  EXPECT_TRUE(player_->Group(4).IsEmpty());
 }
 
 }  // namespace
