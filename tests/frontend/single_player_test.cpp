@@ -240,6 +240,50 @@ TEST_F(SinglePlayerTest, AcceptedOptionsAreReportedOneLineEach) {
   EXPECT_STREQ(COptionsBox::ValueKey(0, 0), "FE_DIFFI5");
 }
 
+// A two-player session: the other player's shield is taken and shows the lag; START tells the
+// others the country once it changed.
+TEST_F(SinglePlayerTest, ShieldsHeldByAnotherPlayerAreTakenAndShowTheirLag) {
+  OpenSetUp();
+  CCountryChoice& choice = *SetUpScreen()->Choice();
+  ASSERT_GE(choice.ShieldCount(), 2);
+  g_Session->open = true;
+  g_Session->networked = true;
+  g_Session->host = true;
+  g_Session->playerCount = 2;
+  g_Session->players[1] = {502, 0, "Guest", 0, choice.Shield(0)->CountryId(), true, false, true, 150};
+  ClickShield(0);
+  EXPECT_TRUE(choice.Shield(0)->IsDisabled());
+  EXPECT_EQ(choice.SelectedIndex(), -1);
+  g_BackBuffer->Fill(0);
+  choice.Draw(0);
+  CShieldButton& held = *choice.Shield(0);
+  int red = 0;
+  for (int y = held.Y() - 14; y < held.Y() + 2; ++y)
+    for (int x = held.X() - 10; x < held.X() + held.GetWidth() + 10; ++x)
+      red += Screen(x, y) == Colour(255, 0, 0);
+  EXPECT_GT(red, 10);  // "Lagging"
+  // Little lag shows dots instead of the word.
+  g_Session->players[1].lag = 10;
+  g_BackBuffer->Fill(0);
+  choice.Draw(0);
+  red = 0;
+  for (int y = held.Y() - 14; y < held.Y() + 2; ++y)
+    for (int x = held.X() - 10; x < held.X() + held.GetWidth() + 10; ++x)
+      red += Screen(x, y) == Colour(255, 0, 0);
+  EXPECT_EQ(red, 0);
+  // The player leaves the country: the shield can be chosen again.
+  g_Session->players[1].country = -1;
+  ClickShield(0);
+  EXPECT_FALSE(choice.Shield(0)->IsDisabled());
+  EXPECT_EQ(choice.SelectedIndex(), 0);
+  Manager().HandleEvent(InputEvent(_CKVEVT_MOUSEMOVE_, 5, 5).get());
+  const int sent = g_Session->playerInfoSent;
+  const int country = choice.Shield(0)->CountryId();
+  ClickButton(*SetUpScreen()->GetButton(CSinglePlayerScreen::kStart));  // the screen goes
+  EXPECT_EQ(g_Session->OwnPlayer()->country, country);
+  EXPECT_EQ(g_Session->playerInfoSent, sent + 1);
+}
+
 TEST(CountryInfo, RatingsShowOneToFiveDots) {
   EXPECT_EQ(CCountryInfoPanel::ShownRating(0), 1);
   EXPECT_EQ(CCountryInfoPanel::ShownRating(-4), 1);
