@@ -1,10 +1,14 @@
-// The session provider: the table of the session's players and the flags of the session.
-// Until network play exists no session is ever opened, so the provider answers "no
-// session": not open, own index 0, and one record holding the settings' player name and
-// the country the player chose. Sending does nothing.
+// The session provider: the table of the session's players and the flags of the session,
+// over the session transport (net/transport). It hosts, finds and joins sessions of this
+// game over TCP/IP; without a session it answers "no session": not open, own index 0, and
+// one record holding the settings' player name and the country the player chose.
 #pragma once
 #include <array>
+#include <functional>
+#include <memory>
 #include <string>
+
+#include "net/transport/transport.h"
 
 struct SessionPlayer {
   int id = 0;
@@ -21,10 +25,14 @@ struct SessionPlayer {
 class CSession {
  public:
   static constexpr int kMaxPlayers = 16;
+  static constexpr int kMaxSessions = 8;
+  // Connection kinds and the two modes of InitConnection.
+  static constexpr int kKindIpx = 0, kKindTcpIp = 1, kKindSerial = 2, kKindModem = 3;
+  static constexpr int kModeQuery = 0x10000, kModeInitialise = 0x10001;
 
   // Every record free; the player count 1, the own record named after the settings.
   CSession();
-  virtual ~CSession() = default;
+  virtual ~CSession();
   CSession(const CSession&) = delete;
   CSession& operator=(const CSession&) = delete;
 
@@ -34,6 +42,39 @@ class CSession {
   void ResetPlayers();
   // Tells the other machines about the own record; nothing without a session.
   void SendPlayerInfo();
+
+  // Mode kModeQuery answers whether the kind is available (TCP/IP alone is); mode
+  // kModeInitialise readies a TCP/IP connection, keeping the host text ("" searches the
+  // local network, "host" or "host:port" one machine). Resets the players first.
+  bool InitConnection(int kind, int mode, const char* hostText);
+  // One round of the search: every session found so far (at most 8, those closed to joins
+  // left out) goes into the next slot and is offered to the listing hook. Callers set the
+  // session count to 0 first. Answers 0, or 2 without a connection.
+  int EnumSessions();
+  // Opens a session named after the player ("Vantora" for none) with the local player as
+  // its host.
+  bool Host(const char* name);
+  // Joins the session of the slot; 0 when joined, nonzero when refused or unreachable.
+  int Join(const char* name, int slot);
+  // Leaves the session; the open, host and players-changed flags are cleared.
+  void Close();
+  // The host fills the records of players it has not listed yet, in the order they joined;
+  // every machine finds its own index. True on the host with a session open.
+  bool EnumPlayers();
+  // The host drops a remote player; false only when the transport refused.
+  bool DestroyPlayer(int playerId);
+
+  // The messages: to every other player, and the receive queue in arrival order.
+  bool Send(const void* data, std::size_t size);
+  bool HasPending() const { return transport_ && transport_->HasPending(); }
+  bool Receive(net::TransportMessage& out) { return transport_ && transport_->Receive(out); }
+  net::Transport& Transport() { return *transport_; }
+
+  int SessionCount() const { return sessionCount; }
+  void SetSessionCount(int count) { sessionCount = count < 0 ? 0 : count > kMaxSessions ? kMaxSessions : count; }
+  const net::SessionInfo* Session(int slot) const;
+  // The version pair this program compares: the second version number, then the first.
+  static net::VersionPair OwnVersion();
 
   bool IsOpen() const { return open; }
   bool IsHost() const { return host; }
@@ -54,6 +95,21 @@ class CSession {
   int playerCount = 1;
   // How often SendPlayerInfo sent the own record (tests).
   int playerInfoSent = 0;
+  int ownId = 0;
+  bool playersChanged = false;
+  // The sessions found, by slot.
+  int sessionCount = 0;
+  std::array<net::SessionInfo, kMaxSessions> sessions{};
+  // Told of each session EnumSessions keeps (the LAN list): its slot, its name and whether
+  // its version is this program's.
+  std::function<void(int slot, const std::string& name, bool compatible)> onSessionListed;
+  // The port a hosted session takes (tests: 0 for any free one).
+  std::uint16_t hostPort = net::kDefaultPort;
+
+ private:
+  std::unique_ptr<net::Transport> transport_;
+  bool connectionReady_ = false;
+  std::string hostText_;
 };
 
 // The current provider; null when there is none.
