@@ -1,6 +1,8 @@
 // The two frame routines.
 #include "app/spine.h"
 #include "core/draw_list.h"
+#include "interface/player/player_country.h"
+#include "media/image.h"
 #include "frontend/front_end_manager.h"
 #include "core/event.h"
 #include "core/event_payloads.h"
@@ -42,7 +44,15 @@ void GameFrame() {
       g_DrawList) {
     g_DrawList->DrawAll();
   }
-  // 8. End of game.
+  // 8. End of game: a black screen, the result, and the game goes.
+  if (g_GameSession && g_GameSession->result != 0) {
+    if (g_BackBuffer) g_BackBuffer->Fill(0);
+    CGraphics::Present();
+    CGraphics::Present();
+    if (CPlayerCountry* player = PlayerCountry()) player->ShowGameResult();
+    delete g_GameSession;
+    g_GameSession = nullptr;
+  }
   // 9. Waiting screen: the front-end music goes once the game has started; in a network game
   // the picture stays up until then.
   if (g_LoadingImage) {

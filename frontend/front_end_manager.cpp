@@ -32,6 +32,7 @@ CFrontEndManager::CFrontEndManager() : CElement("Drawable") {
     return HandleEvent(event);
   };
   widget_services::Registered().frontEndActive = [this] { return IsActive(); };
+  widget_services::Registered().showFrontEndScreen = [this](int id) { ShowScreen(id); };
   SetScreenFactory(kMainMenu, [](CFrontEndScreen*) { return std::make_unique<CMainMenuScreen>(); });
   SetScreenFactory(kSinglePlayer,
                    [](CFrontEndScreen*) { return std::make_unique<CSinglePlayerScreen>(); });
@@ -40,6 +41,7 @@ CFrontEndManager::CFrontEndManager() : CElement("Drawable") {
 CFrontEndManager::~CFrontEndManager() {
   receivers::Registered().frontEndHandleEvent = nullptr;
   widget_services::Registered().frontEndActive = nullptr;
+  widget_services::Registered().showFrontEndScreen = nullptr;
 }
 
 void CFrontEndManager::SetScreenFactory(int screenId, ScreenFactory factory) {

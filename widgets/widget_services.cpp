@@ -25,6 +25,9 @@ Hooks& Registered() { return g_hooks; }
 void ResetHooks() { g_hooks = Hooks{}; }
 
 bool FrontEndActive() { return CallOr(g_hooks.frontEndActive, false); }
+void ShowFrontEndScreen(int screenId) {
+  if (g_hooks.showFrontEndScreen) g_hooks.showFrontEndScreen(screenId);
+}
 bool IsMultiplayer() { return CallOr(g_hooks.isMultiplayer, false); }
 bool WaitingForPlayers() { return CallOr(g_hooks.waitingForPlayers, false); }
 bool NetworkGame() { return CallOr(g_hooks.networkGame, false); }

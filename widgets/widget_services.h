@@ -26,6 +26,7 @@ struct ChatPlayer {
 struct Hooks {
   // Front end (frontend/).
   std::function<bool()> frontEndActive;  // IsFrontEndActive: a front-end screen is shown
+  std::function<void(int screenId)> showFrontEndScreen;  // CFrontEndManager::ShowScreen
 
   // Game session (world/).
   std::function<bool()> isMultiplayer;      // IsMultiplayer
@@ -67,6 +68,7 @@ void ResetHooks();
 
 // Calls through the table, with the defaults when an entry is not set.
 bool FrontEndActive();
+void ShowFrontEndScreen(int screenId);
 bool IsMultiplayer();
 bool WaitingForPlayers();
 bool NetworkGame();

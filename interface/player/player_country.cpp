@@ -11,6 +11,8 @@
 #include "core/object_id.h"
 #include "core/receivers.h"
 #include "core/text_database.h"
+#include "core/text_format.h"
+#include "media/graphics.h"
 #include "interface/map_view/view_state.h"
 #include "media/sprite.h"
 #include "widgets/desktop.h"
@@ -20,6 +22,7 @@
 #include "world/country/relations.h"
 #include "world/map/map_tables.h"
 #include "world/map/province.h"
+#include "world/session/game_listener.h"
 #include "world/session/game_mode.h"
 #include "world/session/game_session.h"
 #include "world/session/globals.h"
@@ -284,6 +287,29 @@ void CPlayerCountry::OnGameEnd() {
   PostEvent(none);
 }
 
+void CPlayerCountry::ShowGameResult() {
+  constexpr int kVictoryScreen = 7;
+  constexpr int kDefeatScreen = 8;
+  const bool won = g_GameSession && g_GameSession->result == GetCountryId();
+  if (!won && g_GameSession && g_GameSession->surrendered) {
+    resultText_ = GetText("GAME_SURRENDER");
+  } else {
+    resultText_ = FormatText(GetText("GAME_NORMAL"),
+                             {FormatArg::Int(static_cast<int>(vp)),
+                              FormatArg::Str(GetText(won ? "GAME_WON" : "GAME_LOST"))});
+  }
+  widget_services::ShowFrontEndScreen(won ? kVictoryScreen : kDefeatScreen);
+  CGraphics::Present();
+  CGraphics::Present();
+  if (g_Desktop) {
+    CDrawableGroup& windows = g_Desktop->WindowLayer();
+    std::vector<CElement*> open;
+    for (CElement* window : windows) open.push_back(window);
+    windows.RemoveAll();
+    for (CElement* window : open) delete window;
+  }
+}
+
 void CPlayerCountry::OnQuestionAnswer(CKVEvent* event) {
   if (event->GetType() != kAnswerFirst || ReadField(*event, CKVEvent_Type195::kValue) != 0) return;
   if (g_GameSession) g_GameSession->surrendered = true;
@@ -356,6 +382,12 @@ void RegisterPlayerCountry() {
     return pause ? pause->HandleEvent(event) : 0;
   };
   CountryNoticesForUpdate().setFogOff = [](bool off) { g_FogOff = off; };
+  // Until the end-of-game dialog exists, the game listener's end goes straight to the winner.
+  GetGameListenerHooks().showEndDialog = [](int winner) {
+    auto* event = new CKVEvent_GAME_WINNER(_CKVEVT_GAME_WINNER_, g_SystemId);
+    event->Set(CKVEvent_GAME_WINNER::kWinner, winner);
+    PostEvent(event);
+  };
 }
 
 void UnregisterPlayerCountry() {
@@ -368,4 +400,5 @@ void UnregisterPlayerCountry() {
   widgets.playerCountryId = nullptr;
   widgets.pauseButton = nullptr;
   CountryNoticesForUpdate().setFogOff = nullptr;
+  GetGameListenerHooks().showEndDialog = nullptr;
 }

@@ -5,6 +5,7 @@
 #pragma once
 #include <array>
 #include <memory>
+#include <string>
 
 #include "interface/player/button_area.h"
 #include "widgets/drawable.h"
@@ -54,6 +55,10 @@ class CPlayerCountry : public CCountry, public CInputHandler, public CButtonComm
   void OnGameEnd();
   // The answers of a question box: the first button of the surrender question gives up.
   void OnQuestionAnswer(CKVEvent* event);
+  // At the game's end: the result text and the victory (7) or defeat (8) screen; the
+  // windows of the desktop go.
+  void ShowGameResult();
+  const std::string& ResultText() const { return resultText_; }
   // The yearly auto-save (host only, never in a tutorial).
   void AutoSaveStep();
   // Shows own provinces and their neighbours, allies, own constructions, and the provinces
@@ -130,6 +135,7 @@ class CPlayerCountry : public CCountry, public CInputHandler, public CButtonComm
   bool fogRefresh_ = false;
   int autoSaveCountdown_ = -1;
   bool resultAnnounced_ = false;
+  std::string resultText_;
 };
 
 // The move-order pictures still playing leave the draw list and are deleted.

@@ -21,6 +21,7 @@
 #include "world/country/country_notices.h"
 #include "world/units/unit.h"
 #include "world/map/province.h"
+#include "world/session/game_listener.h"
 #include "world/session/game_session.h"
 #include "world/session/scenario_info.h"
 
@@ -203,6 +204,29 @@ TEST_F(PlayerCountryTest, SurrenderEndsTheGameWithoutAWinner) {
   EXPECT_TRUE(g_GameSession->surrendered);
   g_Scheduler.DispatchDue();
   EXPECT_EQ(g_GameSession->result, -1);
+}
+
+TEST_F(PlayerCountryTest, TheGameEndReachesTheResult) {
+  int shown = -1;
+  widget_services::Registered().showFrontEndScreen = [&shown](int id) { shown = id; };
+  // The game listener's end names the winner; the player's country keeps it.
+  GetGameListenerHooks().showEndDialog(player_->GetCountryId());
+  g_Scheduler.DispatchDue();
+  ASSERT_EQ(g_GameSession->result, player_->GetCountryId());
+  player_->vp = 321.7f;
+  player_->ShowGameResult();
+  EXPECT_EQ(shown, 7);
+  EXPECT_NE(player_->ResultText().find("321"), std::string::npos);
+  EXPECT_NE(player_->ResultText().find(GetText("GAME_WON")), std::string::npos);
+  // Another winner: the defeat screen; after a surrender its own text.
+  g_GameSession->result = -1;
+  player_->ShowGameResult();
+  EXPECT_EQ(shown, 8);
+  EXPECT_NE(player_->ResultText().find(GetText("GAME_LOST")), std::string::npos);
+  g_GameSession->surrendered = true;
+  player_->ShowGameResult();
+  EXPECT_EQ(player_->ResultText(), GetText("GAME_SURRENDER"));
+  widget_services::Registered().showFrontEndScreen = nullptr;
 }
 
 }  // namespace
