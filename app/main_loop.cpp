@@ -6,6 +6,7 @@
 #include "media/font.h"
 #include "media/graphics.h"
 #include "media/image.h"
+#include "net/session/network.h"
 #include "platform/timer.h"
 #include "platform/window.h"
 #include "world/session/game_session.h"
@@ -58,6 +59,7 @@ bool MainLoopPass(bool& gameFramesBegun) {
   }
   RunPendingShutdown();
   // 2. Poll the network session.
+  if (g_Network != nullptr) g_Network->Poll();
   // 3. Nothing more while inactive or quitting.
   if (g_AppActive == 0 || g_QuitRequested) {
     if (g_Running) platform::SleepMs(5);

@@ -1,10 +1,12 @@
 #include "net/session/network.h"
 
 #include "core/game_settings.h"
+#include "core/net_event.h"
 #include "core/receivers.h"
 #include "net/session/session.h"
 #include "widgets/widget_services.h"
 #include "world/country/country.h"
+#include "world/session/game_listener.h"
 #include "world/session/save_services.h"
 
 CNetwork* g_Network = nullptr;
@@ -15,6 +17,8 @@ CNetwork::CNetwork(bool noSession) {
   r.isServer = [this] { return IsServer(); };
   r.isSessionOpen = [this] { return IsSessionOpen(); };
   r.localPlayerIndex = [this] { return OwnIndex(); };
+  r.sendEvent = [this](CKVNetEvent* copy) { SendEvent(copy); };
+  GetGameListenerHooks().reduceLag = [this](int player) { ReduceLag(player); };
   widget_services::Hooks& w = widget_services::Registered();
   w.networkGame = [this] { return IsNetworked(); };
   w.ownPlayerId = [] {
@@ -41,6 +45,8 @@ CNetwork::~CNetwork() {
   r.isServer = nullptr;
   r.isSessionOpen = nullptr;
   r.localPlayerIndex = nullptr;
+  r.sendEvent = nullptr;
+  GetGameListenerHooks().reduceLag = nullptr;
   widget_services::Hooks& w = widget_services::Registered();
   w.networkGame = nullptr;
   w.ownPlayerId = nullptr;
@@ -84,4 +90,52 @@ const char* CNetwork::GetPlayerNameByCountry(int countryId) const {
   if (g_GameSettings == nullptr || countryId < 0 || countryId >= kCountrySlotCount) return nullptr;
   if (g_ControlTypes[static_cast<std::size_t>(countryId)] != kControlLocalPlayer) return nullptr;
   return g_GameSettings->record.playerName.data();
+}
+
+bool CNetwork::HostSession(const char* name) { return g_Session && g_Session->Host(name); }
+int CNetwork::JoinSession(const char* name, int slot) { return g_Session ? g_Session->Join(name, slot) : 1; }
+bool CNetwork::RefreshPlayers() { return g_Session && g_Session->EnumPlayers(); }
+int CNetwork::EnumSessions() { return g_Session ? g_Session->EnumSessions() : 2; }
+bool CNetwork::InitConnection(int kind, int mode, const char* hostText) {
+  return g_Session && g_Session->InitConnection(kind, mode, hostText);
+}
+bool CNetwork::DropPlayer(int playerId) { return g_Session && g_Session->DestroyPlayer(playerId); }
+void CNetwork::SetSessionCount(int count) {
+  if (g_Session) g_Session->SetSessionCount(count);
+}
+int CNetwork::GetSessionCount() const { return g_Session ? g_Session->SessionCount() : 0; }
+
+void CNetwork::Poll() {
+  if (g_Session) g_Session->Poll();
+}
+
+void CNetwork::SendEvent(CKVNetEvent* copy) {
+  if (copy == nullptr || g_Session == nullptr) return;
+  ::SendEvent(*copy, [](std::uint16_t length, const std::uint8_t* buffer) {
+    std::size_t size = (std::size_t{length} + 3) & ~std::size_t{3};
+    return g_Session != nullptr && g_Session->Send(buffer, size);
+  });
+}
+
+bool CNetwork::AddLag(int currentTick) {
+  int previous = lastLagTick_ < 0 ? currentTick : lastLagTick_;
+  lastLagTick_ = currentTick;
+  if (g_Session == nullptr) return false;
+  int added = currentTick - previous;
+  if (added < 0) added = 0;
+  bool lagging = false;
+  for (int i = 0; i < g_Session->PlayerCount() && i < CSession::kMaxPlayers; ++i) {
+    SessionPlayer& p = g_Session->players[static_cast<std::size_t>(i)];
+    if (i == g_Session->OwnIndex() || !p.ready || p.gone) continue;
+    p.lag += added;
+    if (p.lag >= 1000) lagging = true;
+  }
+  return lagging;
+}
+
+void CNetwork::ReduceLag(int index) {
+  if (g_Session == nullptr || index < 0 || index >= g_Session->PlayerCount() ||
+      index >= CSession::kMaxPlayers)
+    return;
+  g_Session->players[static_cast<std::size_t>(index)].lag = 0;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 class CSession;
+class CKVNetEvent;
 
 class CNetwork {
  public:
@@ -31,6 +32,26 @@ class CNetwork {
   int OwnIndex() const;
 
   void ResetPlayers();
+
+  // The provider's operations, forwarded.
+  bool HostSession(const char* name);
+  int JoinSession(const char* name, int slot);
+  bool RefreshPlayers();
+  int EnumSessions();
+  bool InitConnection(int kind, int mode, const char* hostText);
+  bool DropPlayer(int playerId);
+  void SetSessionCount(int count);
+  int GetSessionCount() const;
+  // Once per main-loop pass.
+  void Poll();
+  // Sends a wire copy to every other player, under the Netlog Mutex.
+  void SendEvent(CKVNetEvent* copy);
+
+  // Adds the raw ticks since this operation's previous call to the counter of every ready
+  // player but this machine's own; true when one of them reaches 1000.
+  bool AddLag(int currentTick);
+  // A ping from the player at the index: his counter starts again from 0.
+  void ReduceLag(int index);
   // The own record to the other machines.
   void SendPlayerInfo();
 
@@ -38,6 +59,9 @@ class CNetwork {
   // without one, the settings' player name for the local player's country (control type 1),
   // null for every other.
   const char* GetPlayerNameByCountry(int countryId) const;
+
+ private:
+  int lastLagTick_ = -1;
 };
 
 extern CNetwork* g_Network;

@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "core/error.h"
+#include "core/event.h"
+#include "core/event_factory.h"
+#include "core/event_payloads.h"
 #include "core/game_settings.h"
 #include "world/session/game_mode.h"
 
@@ -155,4 +158,57 @@ SessionPlayer* CSession::Player(int index) {
 
 const SessionPlayer* CSession::Player(int index) const {
   return index >= 0 && index < kMaxPlayers ? &players[static_cast<std::size_t>(index)] : nullptr;
+}
+
+void CSession::Poll() {
+  if (!transport_) return;
+  net::TransportMessage m;
+  while (transport_->HasPending() && transport_->Receive(m)) {
+    switch (m.type) {
+      case net::TransportMessage::Type::kData: {
+        if (m.data.size() <= 3) break;
+        CKVPayloadEvent* event = RebuildMessage(m.data);
+        if (event == nullptr) {
+          ++droppedMessages;  // the factory has logged why
+          break;
+        }
+        PostEvent(event);
+        break;
+      }
+      case net::TransportMessage::Type::kPlayerCreated:
+        playersChanged = true;
+        break;
+      case net::TransportMessage::Type::kPlayerDestroyed:
+        PlayerLeft(static_cast<int>(m.playerId));
+        break;
+      case net::TransportMessage::Type::kSessionLost:
+        sessionLost = true;
+        open = false;
+        host = false;
+        networked = false;
+        break;
+    }
+  }
+}
+
+// Departures are matched by the player's id, never by name: two players may share one.
+void CSession::PlayerLeft(int playerId) {
+  playersChanged = true;
+  int index = -1;
+  for (int i = 0; i < playerCount && i < kMaxPlayers; ++i)
+    if (players[static_cast<std::size_t>(i)].id == playerId) index = i;
+  if (index < 0) return;
+  if (g_GameRunning != 0) {
+    SessionPlayer& p = players[static_cast<std::size_t>(index)];
+    p.gone = true;
+    p.ready = false;
+    return;
+  }
+  if (!host || index == 0) return;  // a client's table follows the host's announcements
+  for (int i = index; i + 1 < kMaxPlayers; ++i)
+    players[static_cast<std::size_t>(i)] = std::move(players[static_cast<std::size_t>(i + 1)]);
+  players[kMaxPlayers - 1] = SessionPlayer{};
+  --playerCount;
+  for (int i = 0; i < kMaxPlayers; ++i)
+    if (ownId != 0 && players[static_cast<std::size_t>(i)].id == ownId) ownIndex = i;
 }

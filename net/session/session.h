@@ -20,6 +20,7 @@ struct SessionPlayer {
   bool started = false;
   bool present = false;
   int lag = 0;  // timer ticks
+  bool gone = false;  // left during a running game
 };
 
 class CSession {
@@ -64,6 +65,12 @@ class CSession {
   // The host drops a remote player; false only when the transport refused.
   bool DestroyPlayer(int playerId);
 
+  // Once per main-loop pass: every received message in arrival order. An event message is
+  // rebuilt and posted like a local event (3 bytes or less, or damaged: dropped); a
+  // departure takes its player's record out (on the host, before a game runs) or marks it
+  // gone; a lost session closes the provider.
+  void Poll();
+
   // The messages: to every other player, and the receive queue in arrival order.
   bool Send(const void* data, std::size_t size);
   bool HasPending() const { return transport_ && transport_->HasPending(); }
@@ -97,6 +104,9 @@ class CSession {
   int playerInfoSent = 0;
   int ownId = 0;
   bool playersChanged = false;
+  bool sessionLost = false;
+  // Messages dropped by Poll (tests).
+  int droppedMessages = 0;
   // The sessions found, by slot.
   int sessionCount = 0;
   std::array<net::SessionInfo, kMaxSessions> sessions{};
@@ -107,6 +117,7 @@ class CSession {
   std::uint16_t hostPort = net::kDefaultPort;
 
  private:
+  void PlayerLeft(int playerId);
   std::unique_ptr<net::Transport> transport_;
   bool connectionReady_ = false;
   std::string hostText_;

@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <thread>
+
+#include "core/event_payloads.h"
+#include "core/net_event.h"
+#include "core/object_id.h"
+#include "core/receivers.h"
+#include "core/scheduler.h"
+#include "net/session/network.h"
+#include "net/session/session.h"
+#include "widgets/widget_services.h"
+#include "world/session/game_listener.h"
+#include "world/session/save_services.h"
+
+namespace {
+
+class NetworkFacadeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    receivers::ResetHooks();
+    widget_services::ResetHooks();
+    g_Network = new CNetwork(false);
+  }
+  void TearDown() override {
+    g_Network->DestroySession();
+    delete g_Network;
+    g_Network = nullptr;
+    g_Scheduler.Clear();
+    EXPECT_FALSE(GetGameListenerHooks().reduceLag);  // cleared by the facade
+    ResetSaveServices();
+  }
+  // Host (own), A and B, all ready unless told.
+  static void ThreePlayers() {
+    g_Session->open = g_Session->host = g_Session->networked = true;
+    g_Session->playerCount = 3;
+    g_Session->ownIndex = 0;
+    for (int i = 0; i < 3; ++i) {
+      g_Session->players[static_cast<std::size_t>(i)].id = i + 1;
+      g_Session->players[static_cast<std::size_t>(i)].ready = true;
+    }
+  }
+};
+
+bool WaitUntil(const std::function<bool()>& done, int ms = 5000) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST_F(NetworkFacadeTest, LagCountsReadyOthersAndAPingStartsAgain) {
+  ThreePlayers();
+  g_Session->players[2].ready = false;  // not yet reported ready: never lagging
+  g_Network->AddLag(0);                 // the first call only marks the tick
+  EXPECT_FALSE(g_Network->AddLag(999));
+  EXPECT_EQ(g_Session->players[1].lag, 999);
+  EXPECT_EQ(g_Session->players[0].lag, 0);  // the own record
+  EXPECT_EQ(g_Session->players[2].lag, 0);
+  EXPECT_TRUE(g_Network->AddLag(1000));
+  // A ping brings the counter to 0, whatever it was; through the game listener's hook too.
+  g_Session->players[1].lag = 40;
+  GetGameListenerHooks().reduceLag(1);
+  EXPECT_EQ(g_Session->players[1].lag, 0);
+  g_Network->ReduceLag(3);   // past the count: nothing
+  g_Network->ReduceLag(-1);  // a negative index: nothing
+  EXPECT_FALSE(g_Network->AddLag(1000));
+}
+
+TEST_F(NetworkFacadeTest, APlayerPingingNowAndThenNeverLagsOneWhoStopsDoes) {
+  ThreePlayers();
+  constexpr int kHour = 3600 * 1000 / 15;  // raw ticks
+  int tick = 0;
+  int sinceOwnPing = 0;
+  int nextPeerPing = 101;
+  int period = 101;
+  g_Network->AddLag(tick);
+  bool lagged = false;
+  for (tick = 1; tick <= kHour; ++tick) {
+    if (tick == nextPeerPing) {  // A pings every 101 to 104 ticks
+      g_Network->ReduceLag(1);
+      period = period == 104 ? 101 : period + 1;
+      nextPeerPing += period;
+    }
+    if (++sinceOwnPing > 100) {  // this machine's own ping, with its lag count
+      sinceOwnPing = 0;
+      if (g_Network->AddLag(tick) && g_Session->players[1].lag >= 1000) lagged = true;
+    }
+  }
+  EXPECT_FALSE(lagged);
+  // B never pinged: lagging since about 1000 ticks in. A stops now: 1000 ticks later.
+  EXPECT_GE(g_Session->players[2].lag, 1000);
+  g_Network->AddLag(tick);
+  g_Network->ReduceLag(1);
+  int lastPing = tick;
+  int lagAt = -1;
+  for (++tick; tick < lastPing + 2000 && lagAt < 0; ++tick) {
+    g_Network->AddLag(tick);
+    if (g_Session->players[1].lag >= 1000) lagAt = tick;
+  }
+  EXPECT_EQ(lagAt, lastPing + 1000);
+}
+
+TEST_F(NetworkFacadeTest, ReceivedEventsArePostedAndShortOrDamagedOnesDropped) {
+  net::Transport host;
+  ASSERT_TRUE(host.Host("Test", "Host", CSession::OwnVersion(), 0));
+  ASSERT_TRUE(g_Network->InitConnection(CSession::kKindTcpIp, CSession::kModeInitialise,
+                                        ("127.0.0.1:" + std::to_string(host.Port())).c_str()));
+  ASSERT_TRUE(WaitUntil([] {
+    g_Network->SetSessionCount(0);
+    g_Network->EnumSessions();
+    return g_Network->GetSessionCount() > 0;
+  }));
+  ASSERT_EQ(g_Network->JoinSession("Astrid", 0), 0);
+  EXPECT_TRUE(receivers::IsSessionOpen());
+  EXPECT_FALSE(receivers::IsServer());
+
+  CKVEvent_APPMSG_CHATSTRING chat("hello", 1, g_SystemId);
+  CKVNetEvent copy;
+  ASSERT_TRUE(copy.Pack(chat));
+  std::uint32_t before = g_Scheduler.TotalCount();
+  const std::uint8_t tiny[3] = {4, 0, 0};
+  ASSERT_TRUE(host.SendToAll(tiny, sizeof tiny));
+  const std::uint8_t damaged[8] = {200, 0, 0, 0, 1, 2, 3, 4};  // says 200 bytes, holds 8
+  ASSERT_TRUE(host.SendToAll(damaged, sizeof damaged));
+  ASSERT_TRUE(host.SendToAll(copy.Buffer(), copy.MessageSize()));
+  ASSERT_TRUE(WaitUntil([&] {
+    g_Network->Poll();
+    return g_Scheduler.TotalCount() > before;
+  }));
+  EXPECT_EQ(g_Scheduler.TotalCount(), before + 1);
+  EXPECT_EQ(g_Session->droppedMessages, 1);
+
+  // The wire copies this machine sends reach the host whole, rounded up to 4 bytes.
+  receivers::SendEvent(&copy);
+  net::TransportMessage m;
+  ASSERT_TRUE(WaitUntil([&] {
+    while (host.Receive(m))
+      if (m.type == net::TransportMessage::Type::kData) return true;
+    return false;
+  }));
+  EXPECT_EQ(m.data.size(), copy.MessageSize());
+  EXPECT_EQ(0, std::memcmp(m.data.data(), copy.Buffer(), copy.MessageSize()));
+
+  // The host leaves: the session is lost and the provider no longer open.
+  host.Leave();
+  ASSERT_TRUE(WaitUntil([] {
+    g_Network->Poll();
+    return g_Session->sessionLost;
+  }));
+  EXPECT_FALSE(g_Network->IsSessionOpen());
+}
+
+TEST_F(NetworkFacadeTest, TheHostTakesADepartedPlayersRecordOutByIdBeforeAGame) {
+  g_Session->hostPort = 0;
+  ASSERT_TRUE(g_Network->InitConnection(CSession::kKindTcpIp, CSession::kModeInitialise, ""));
+  ASSERT_TRUE(g_Network->HostSession("Host"));
+  net::SessionInfo session;
+  session.instance = g_Session->Transport().Instance();
+  session.address = platform::SocketAddress::Loopback(g_Session->Transport().Port());
+  // Two players of one name.
+  net::Transport first, second;
+  ASSERT_EQ(first.Join(session, "Same", CSession::OwnVersion()), net::JoinResult::kOk);
+  ASSERT_EQ(second.Join(session, "Same", CSession::OwnVersion()), net::JoinResult::kOk);
+  ASSERT_TRUE(WaitUntil([] {
+    g_Network->Poll();
+    g_Network->RefreshPlayers();
+    return g_Session->PlayerCount() == 3;
+  }));
+  g_Session->players[2].country = 7;
+  std::uint32_t firstId = first.OwnId();
+  first.Leave();
+  ASSERT_TRUE(WaitUntil([] {
+    g_Network->Poll();
+    return g_Session->PlayerCount() == 2;
+  }));
+  // The record of the one who left went; the other "Same" keeps his place and country.
+  EXPECT_NE(g_Session->players[1].id, static_cast<int>(firstId));
+  EXPECT_EQ(g_Session->players[1].id, static_cast<int>(second.OwnId()));
+  EXPECT_EQ(g_Session->players[1].country, 7);
+  EXPECT_EQ(g_Session->players[2].id, 0);
+  EXPECT_TRUE(g_Session->playersChanged);
+  EXPECT_EQ(g_Session->OwnIndex(), 0);
+}
