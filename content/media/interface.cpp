@@ -969,6 +969,16 @@ void OrderAndSelectionPictures(Output& out) {
     }
     bars.push_back(bar);
   }
+  // The minimap dots: 6 x 6, red and pink.
+  for (const auto& [name, colour] : {std::pair<const char*, Rgb>{"dot_red", {210, 30, 24}},
+                                     std::pair<const char*, Rgb>{"dot_pink", {240, 140, 170}}}) {
+    ImageRgb dot(6, 6, kKeyGreen);
+    FillEllipseRgb(dot, 2.5, 2.5, 3.0, 3.0, Solid({20, 10, 8}));
+    FillEllipseRgb(dot, 2.5, 2.5, 2.0, 2.0, Solid(colour));
+    HardenKey(dot);
+    out.Bmp24(std::string("gfx\\interface\\") + name + ".bmp", dot);
+    Sheet24(out, name, dot, 4);
+  }
   const Image8 select = Strip(bars);
   out.Bmp8("gfx\\interface\\statusbarselect.bmp", select, pal);
   Sheet8(out, "statusbarselect", select, pal, 3);

@@ -14,6 +14,7 @@
 #include "core/text_format.h"
 #include "media/graphics.h"
 #include "interface/map_view/view_state.h"
+#include "interface/player/map_dots.h"
 #include "media/sprite.h"
 #include "widgets/desktop.h"
 #include "widgets/widget_services.h"
@@ -50,6 +51,8 @@ constexpr int kVictoryPointButton = 28;
 constexpr int kLayerPriority = 1250;
 // The selection markers, under the unit markers.
 constexpr int kMarkerPriority = 400;
+// The minimap dots, just after the minimap.
+constexpr int kDotsPriority = 2152;
 constexpr int kMarkerFrames = 13;
 constexpr int kSelectedBarFrames = 9;
 constexpr int kSelectedBarFrameTime = 15;
@@ -123,6 +126,13 @@ CPlayerCountry::CPlayerCountry() {
   }
   if (InterfaceButton* pause = buttons_.GetButton(kPauseButton)) pause->SetShortcut(kPauseKey);
   autoSaveCountdown_ = FirstCountdown(AutoSaveSetting());
+  dots_ = new CMapDots(this);
+  if (g_Desktop) {
+    g_Desktop->SetAuxiliaryElement(dots_);
+  } else {
+    ownDots_.reset(dots_);
+  }
+  if (g_DrawList) g_DrawList->Add(dots_, kDotsPriority, 0);
   layer_ = std::make_unique<CPlayerLayer>(this);
   if (g_DrawList) {
     g_DrawList->Add(layer_.get(), kLayerPriority, 0);
@@ -143,7 +153,12 @@ CPlayerCountry::CPlayerCountry() {
 
 CPlayerCountry::~CPlayerCountry() {
   DeleteOrderAnimations();
-  if (g_DrawList) g_DrawList->RemoveAll(layer_.get());
+  if (g_DrawList) {
+    g_DrawList->RemoveAll(layer_.get());
+    g_DrawList->RemoveAll(dots_);
+  }
+  // The dots go with the country.
+  if (g_Desktop && g_Desktop->AuxiliaryElement() == dots_) g_Desktop->SetAuxiliaryElement(nullptr);
   if (g_Desktop) g_Desktop->RemoveInputHandler(this);
   buttons_.Destroy();
 }
@@ -210,6 +225,7 @@ int CPlayerCountry::HandleEvent(CKVEvent* event) {
   }
   int answer = selection_.IsEmpty() ? 0 : IssueMoveOrder(event);
   if (answer == 0 && type == _CKVEVT_MOUSELBUP_) answer = OnLeftClick(event);
+  if (answer == 0 && type == CMapDots::kResetEvent && dots_) dots_->SetMode(CMapDots::kBattles);
   if (type == _CKVEVT_MOUSELBUP_) dragging = false;
   return answer;
 }

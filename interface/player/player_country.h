@@ -16,6 +16,7 @@
 
 class CKVEvent;
 class CPlayerLayer;
+class CMapDots;
 class CSprite;
 
 // The player's selected units: never armies and fleets together.
@@ -103,6 +104,8 @@ class CPlayerCountry : public CCountry, public CInputHandler, public CButtonComm
   CPoint dragStart;
 
   CButtonArea& Buttons() { return buttons_; }
+  // The minimap dots; the desktop keeps them while there is one.
+  CMapDots* GetMapDots() const { return dots_; }
   bool FogRefreshPending() const { return fogRefresh_; }
   int AutoSaveCountdown() const { return autoSaveCountdown_; }
   bool ResultAnnounced() const { return resultAnnounced_; }
@@ -125,6 +128,8 @@ class CPlayerCountry : public CCountry, public CInputHandler, public CButtonComm
   CButtonArea buttons_;
   CSelectionList selection_;
   std::unique_ptr<CPlayerLayer> layer_;
+  CMapDots* dots_ = nullptr;
+  std::unique_ptr<CMapDots> ownDots_;
   // Army, navy at sea, fleet in port; they play once after each selection change.
   std::array<std::unique_ptr<CSprite>, 3> markers_;
   std::unique_ptr<CSprite> selectedBar_;

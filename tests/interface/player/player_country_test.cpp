@@ -14,11 +14,15 @@
 #include "core/scheduler.h"
 #include "core/text_database.h"
 #include "interface/map_view/view_state.h"
+#include "interface/player/map_dots.h"
 #include "interface/player/player_country.h"
 #include "tests/interface/interface_test_support.h"
 #include "tests/interface/map_game.h"
 #include "widgets/widget_services.h"
 #include "world/country/country_notices.h"
+#include "world/country/relations.h"
+#include "world/session/globals.h"
+#include "world/units/naval_unit.h"
 #include "world/units/unit.h"
 #include "world/map/province.h"
 #include "world/session/game_listener.h"
@@ -227,6 +231,75 @@ TEST_F(PlayerCountryTest, TheGameEndReachesTheResult) {
   player_->ShowGameResult();
   EXPECT_EQ(player_->ResultText(), GetText("GAME_SURRENDER"));
   widget_services::Registered().showFrontEndScreen = nullptr;
+}
+
+TEST_F(PlayerCountryTest, MinimapDotsByMode) {
+  CMapDots* dots = player_->GetMapDots();
+  ASSERT_NE(dots, nullptr);
+  EXPECT_EQ(dots->GetMode(), CMapDots::kBattles);
+  EXPECT_TRUE(dots->Markers().IsEmpty());
+  std::vector<int> armies, fleets;
+  for (const CUnit* unit : player_->units) {
+    if (!unit->GetLocation()) continue;
+    const int at = unit->GetLocation()->Number();
+    if (unit->IsLandUnit() || static_cast<const CNavalUnit*>(unit)->HasCargo()) armies.push_back(at);
+    if (unit->IsNavalUnit()) fleets.push_back(at);
+  }
+  auto markers = [&] {
+    std::vector<int> ids;
+    for (int marker : dots->Markers()) ids.push_back(marker & 0xFFFF);
+    return ids;
+  };
+  dots->SetMode(CMapDots::kArmies);
+  EXPECT_EQ(markers(), armies);
+  dots->SetMode(CMapDots::kFleets);
+  EXPECT_EQ(markers(), fleets);
+  // Two armies in one province give two markers at one place.
+  CUnit* army = nullptr;
+  for (CUnit* unit : player_->units) {
+    if (unit->IsLandUnit() && unit->GetLocation()) army = unit;
+  }
+  ASSERT_NE(army, nullptr);
+  dots->SetMode(CMapDots::kArmies);
+  const auto count = [&](int province) {
+    const std::vector<int> ids = markers();
+    return std::count(ids.begin(), ids.end(), province);
+  };
+  EXPECT_EQ(count(army->GetLocation()->Number()),
+            std::count(armies.begin(), armies.end(), army->GetLocation()->Number()));
+
+  // Without a war, battle mode draws nothing, whatever the combat flags say.
+  dots->SetMode(CMapDots::kBattles);
+  player_->relations->UpdateAtWarFlag();
+  if (!player_->relations->AtWar()) {
+    for (int id = 1; id <= 138; ++id) g_Provinces[id].fighting[player_->GetCountryId()] = 1;
+    g_BackBuffer->Fill(0);
+    dots->Draw(0);
+    int ink = 0;
+    for (int y = 380; y < 600; ++y)
+      for (int x = 620; x < 800; ++x) ink += interface_test::Pixel(*g_BackBuffer, x, y) != 0;
+    EXPECT_EQ(ink, 0);
+    for (int id = 1; id <= 138; ++id) g_Provinces[id].fighting[player_->GetCountryId()] = 0;
+  }
+}
+
+TEST_F(PlayerCountryTest, LocatePressesResetTheDotsTenDaysOn) {
+  CMapDots* dots = player_->GetMapDots();
+  CDate day = GetCurrentDate();
+  dots->SetMode(CMapDots::kArmies);
+  dots->ScheduleReset();
+  auto advance = [&](int days) {
+    day.AddDays(days);
+    g_GameClock->SetDate(day);
+    g_Scheduler.DispatchDue();
+  };
+  advance(5);
+  dots->SetMode(CMapDots::kFleets);
+  dots->ScheduleReset();
+  advance(4);
+  EXPECT_EQ(dots->GetMode(), CMapDots::kFleets);
+  advance(1);  // ten days after the first press
+  EXPECT_EQ(dots->GetMode(), CMapDots::kBattles);
 }
 
 }  // namespace
