@@ -164,7 +164,7 @@ TEST_F(LobbyLink, MalformedPacketsRunNothingAndStopTheLink) {
   std::vector<uint8_t> stringPastEnd = chat;
   WriteBigEndian(&stringPastEnd[kLobbyHeaderSize], 3);
   std::vector<uint8_t> noNul = chat;
-  noNul.back() = 'y';
+  noNul[kLobbyHeaderSize + 4 + 1] = 'y';  // the NUL of "x"
   std::vector<uint8_t> type24 = chat;
   WriteLittleEndian(&type24[20], 24);
   const LobbyPacket join(kLobbyJoinGame, kSession, kSession);

@@ -2,10 +2,10 @@
 // loopback. Not part of the game. The identity registry is one per process, so the server's
 // sessions must live in a process of their own.
 //
-//   lobby-test-server --ready FILE [--log FILE] [--address TEXT]
-//                     [--game KEY [--channel NAME]...]... [--fault MODE]...
+//   lobby-test-server --ready FILE [--log FILE] [--address TEXT] [--name-port N]
+//                     [--game-port N] [--game KEY [--channel NAME]...]... [--fault MODE]...
 //
-// --ready FILE gets "NAME_PORT GAME_PORT" once both listen. --address is the address text
+// The ports default to free ones; --ready FILE gets "NAME_PORT GAME_PORT" once both listen. --address is the address text
 // recorded for every connection (else the peer's address). Fault modes: "silent" (the game
 // server accepts and never answers), "no-session" (no session number is sent),
 // "slow-name=MS" (the name server answers after MS ms), "close-before-status" (the name
@@ -47,6 +47,8 @@ struct Options {
   bool noSession = false;
   bool closeBeforeStatus = false;
   int nameDelayMs = 0;
+  int namePort = 0;
+  int gamePort = 0;
 };
 
 Options g_options;
@@ -236,6 +238,10 @@ bool ParseOptions(int argc, char** argv) {
       g_options.logFile = argv[++i];
     } else if (arg == "--address" && hasValue) {
       g_options.address = argv[++i];
+    } else if (arg == "--name-port" && hasValue) {
+      g_options.namePort = std::atoi(argv[++i]);
+    } else if (arg == "--game-port" && hasValue) {
+      g_options.gamePort = std::atoi(argv[++i]);
     } else if (arg == "--game" && hasValue) {
       game = argv[++i];
       g_options.channels[game];
@@ -258,7 +264,8 @@ bool ParseOptions(int argc, char** argv) {
       return false;
     }
   }
-  return !g_options.readyFile.empty();
+  const auto portOk = [](int port) { return port >= 0 && port <= 65535; };
+  return !g_options.readyFile.empty() && portOk(g_options.namePort) && portOk(g_options.gamePort);
 }
 
 }  // namespace
@@ -266,13 +273,16 @@ bool ParseOptions(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv)) {
     std::fprintf(stderr, "usage: lobby-test-server --ready FILE [--log FILE] [--address TEXT] "
+                         "[--name-port N] [--game-port N] "
                          "[--game KEY [--channel NAME]...]... [--fault MODE]...\n");
     return 2;
   }
   InitIdentityRegistry(g_NullIdentity);
   RegisterHandlers();
-  Socket nameListener = Socket::ListenTcp(SocketAddress::Loopback(0));
-  Socket gameListener = Socket::ListenTcp(SocketAddress::Loopback(0));
+  Socket nameListener =
+      Socket::ListenTcp(SocketAddress::Loopback(static_cast<uint16_t>(g_options.namePort)));
+  Socket gameListener =
+      Socket::ListenTcp(SocketAddress::Loopback(static_cast<uint16_t>(g_options.gamePort)));
   if (!nameListener || !gameListener) {
     std::fprintf(stderr, "lobby-test-server: cannot listen\n");
     return 1;
