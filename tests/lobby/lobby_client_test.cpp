@@ -471,6 +471,16 @@ TEST_F(LobbyClient, FaultModesEndWithinTheTimeOuts) {
   }
 }
 
+TEST_F(LobbyClient, AStalledNameServerEndsTheConnectWithThree) {
+  ServerProcess slow;
+  ASSERT_TRUE(slow.Start({"--game", kKey, "--channel", "Norden", "--fault", "slow-name=15000"}));
+  CKBClient client(10000);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(client.Connect("127.0.0.1", slow.NamePort(), kKey, "Norden"), 3);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 12s);
+  EXPECT_FALSE(client.IsConnected());
+}
+
 TEST_F(LobbyClient, ACancelEndsABlockedCallAtOnce) {
   ServerProcess slow;
   ASSERT_TRUE(slow.Start({"--game", kKey, "--channel", "Norden", "--fault", "slow-name=15000",
