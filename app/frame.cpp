@@ -12,6 +12,7 @@
 #include "core/scheduler.h"
 #include "media/cd_player.h"
 #include "media/graphics.h"
+#include "net/session/network.h"
 #include "media/image.h"
 #include "world/session/game_mode.h"
 #include "world/session/game_session.h"
@@ -32,6 +33,7 @@ void GameFrame() {
   // 1. Step the game clock.
   if (g_GameClock) g_GameClock->Step();
   // 2. Network start-handshake step.
+  if (g_Network) g_Network->CheckStart();
   // 3. Poll the mouse.
   if (g_Input) g_Input->PollMouse();
   // 4. Deferred input events.
@@ -39,6 +41,7 @@ void GameFrame() {
   // 5. Due events within 3 raw timer periods.
   DispatchDueWithinBudget(3);
   // 6. Network start-handshake step again.
+  if (g_Network) g_Network->CheckStart();
   // 7. Draw list and console while the game runs.
   if (!IsFrontEndActive() && g_GameSession && g_GameSession->started && !g_GameSession->surrendered &&
       g_DrawList) {

@@ -7,6 +7,7 @@
 #include "widgets/widget_services.h"
 #include "world/country/country.h"
 #include "world/session/game_listener.h"
+#include "world/session/game_session.h"
 #include "world/session/save_services.h"
 
 CNetwork* g_Network = nullptr;
@@ -19,6 +20,9 @@ CNetwork::CNetwork(bool noSession) {
   r.localPlayerIndex = [this] { return OwnIndex(); };
   r.sendEvent = [this](CKVNetEvent* copy) { SendEvent(copy); };
   GetGameListenerHooks().reduceLag = [this](int player) { ReduceLag(player); };
+  r.sessionHandleEvent = [](CKVEvent* event) { return g_Session ? g_Session->HandleEvent(event) : 0; };
+  GetGameSessionHooks().setStartPending = [this] { return SetStartPending(); };
+  GetGameSessionHooks().clearStartPending = [this] { ClearStartPending(); };
   widget_services::Hooks& w = widget_services::Registered();
   w.networkGame = [this] { return IsNetworked(); };
   w.ownPlayerId = [] {
@@ -47,6 +51,9 @@ CNetwork::~CNetwork() {
   r.localPlayerIndex = nullptr;
   r.sendEvent = nullptr;
   GetGameListenerHooks().reduceLag = nullptr;
+  r.sessionHandleEvent = nullptr;
+  GetGameSessionHooks().setStartPending = nullptr;
+  GetGameSessionHooks().clearStartPending = nullptr;
   widget_services::Hooks& w = widget_services::Registered();
   w.networkGame = nullptr;
   w.ownPlayerId = nullptr;
@@ -138,4 +145,32 @@ void CNetwork::ReduceLag(int index) {
       index >= CSession::kMaxPlayers)
     return;
   g_Session->players[static_cast<std::size_t>(index)].lag = 0;
+}
+
+bool CNetwork::CheckStart() { return g_Session && g_Session->CheckStart(); }
+
+bool CNetwork::SetStartPending() {
+  if (!IsNetworked()) return false;
+  g_Session->startPending = true;
+  return true;
+}
+
+void CNetwork::ClearStartPending() {
+  if (g_Session) g_Session->startPending = false;
+}
+
+void CNetwork::ResetReady() {
+  if (g_Session) g_Session->ResetReady();
+}
+
+bool CNetwork::AnnounceSaveFile(const char* name, int number) {
+  return g_Session && g_Session->AnnounceSaveFile(name, number);
+}
+
+void CNetwork::MarkPlayerCountries() {
+  if (g_Session) g_Session->MarkPlayerCountries();
+}
+
+void CNetwork::SendPlayerInfoById(int playerId) {
+  if (g_Session) g_Session->SendPlayerInfoById(playerId);
 }

@@ -44,6 +44,15 @@ class CNetwork {
   int GetSessionCount() const;
   // Once per main-loop pass.
   void Poll();
+  // The start handshake (game frame steps 2 and 6) and its pending mark.
+  bool CheckStart();
+  // With a session open: marks the handshake pending and answers true.
+  bool SetStartPending();
+  void ClearStartPending();
+  void ResetReady();
+  bool AnnounceSaveFile(const char* name, int number);
+  void MarkPlayerCountries();
+  void SendPlayerInfoById(int playerId);
   // Sends a wire copy to every other player, under the Netlog Mutex.
   void SendEvent(CKVNetEvent* copy);
 

@@ -6,6 +6,11 @@
 #include "core/event.h"
 #include "core/event_factory.h"
 #include "core/event_payloads.h"
+#include "core/event_types.h"
+#include "core/file.h"
+#include "core/object_id.h"
+#include "core/receivers.h"
+#include "world/country/country.h"
 #include "core/game_settings.h"
 #include "world/session/game_mode.h"
 
@@ -150,6 +155,174 @@ void CSession::ResetPlayers() {
 void CSession::SendPlayerInfo() {
   if (!open) return;
   ++playerInfoSent;
+  const SessionPlayer* own = OwnPlayer();
+  auto* e = new CKVEvent_APPMSG_COUNTRY(APPMSG_COUNTRY, g_SystemId);
+  e->Set(CKVEvent_APPMSG_COUNTRY::kSessionPlayerId, ownId);
+  e->Set(CKVEvent_APPMSG_COUNTRY::kCountry, own ? own->country : -1);
+  e->Set(CKVEvent_APPMSG_COUNTRY::kIsHost, static_cast<std::uint8_t>(receivers::IsServer() ? 1 : 0));
+  SendEventNow(e);
+}
+
+void CSession::SendPlayerInfoById(int playerId) {
+  if (!open || !host) return;
+  for (int i = 0; i < playerCount && i < kMaxPlayers; ++i) {
+    const SessionPlayer& p = players[static_cast<std::size_t>(i)];
+    if (p.id != playerId || playerId == 0) continue;
+    auto* e = new CKVEvent_APPMSG_COUNTRY(APPMSG_COUNTRY, g_SystemId);
+    e->Set(CKVEvent_APPMSG_COUNTRY::kSessionPlayerId, playerId);
+    e->Set(CKVEvent_APPMSG_COUNTRY::kCountry, p.country);
+    e->Set(CKVEvent_APPMSG_COUNTRY::kIsHost, static_cast<std::uint8_t>(1));
+    SendEventNow(e);
+    return;
+  }
+}
+
+void CSession::AnnouncePlayer(int index) {
+  const SessionPlayer* p = Player(index);
+  if (!open || p == nullptr || p->id == 0) return;
+  auto* e = new CKVEvent_PLAYER_DATA(_CKVEVT_PLAYER_DATA_, g_SystemId);
+  e->Set(CKVEvent_PLAYER_DATA::kPlayerIndex, index);
+  e->Set(CKVEvent_PLAYER_DATA::kSessionPlayerId, p->id);
+  e->Set(CKVEvent_PLAYER_DATA::kRecordWord1, p->reserved);
+  WriteText(*e, CKVEvent_PLAYER_DATA::kName, p->name);
+  e->Set(CKVEvent_PLAYER_DATA::kRecordWord6, p->flags);
+  e->Set(CKVEvent_PLAYER_DATA::kCountry, p->country);
+  e->Set(CKVEvent_PLAYER_DATA::kPlayerCount, playerCount);
+  SendEventNow(e);
+}
+
+bool CSession::StorePlayer(const CKVEvent& announcement) {
+  const auto* a = dynamic_cast<const CKVEvent_PLAYER_DATA*>(&announcement);
+  if (a == nullptr) return false;
+  const int index = a->Get(CKVEvent_PLAYER_DATA::kPlayerIndex);
+  const int count = a->Get(CKVEvent_PLAYER_DATA::kPlayerCount);
+  const int country = a->Get(CKVEvent_PLAYER_DATA::kCountry);
+  if (count < 1 || count > kMaxPlayers || index < 0 || index >= count ||
+      !(country == -1 || (country >= 1 && country <= 65))) {
+    LogLine("Network: player announcement dropped (index %d, count %d, country %d)", index, count,
+            country);
+    ++droppedMessages;
+    return false;
+  }
+  SessionPlayer& p = players[static_cast<std::size_t>(index)];
+  p.id = a->Get(CKVEvent_PLAYER_DATA::kSessionPlayerId);
+  p.reserved = a->Get(CKVEvent_PLAYER_DATA::kRecordWord1);
+  p.name = ReadText(*a, CKVEvent_PLAYER_DATA::kName);
+  p.flags = a->Get(CKVEvent_PLAYER_DATA::kRecordWord6);
+  p.country = country;
+  p.ready = false;
+  p.started = false;
+  p.present = true;
+  p.gone = false;
+  // The host's count is the table's: records past it belong to players who have gone.
+  for (int i = count; i < kMaxPlayers; ++i) players[static_cast<std::size_t>(i)] = SessionPlayer{};
+  playerCount = count;
+  for (int i = 0; i < playerCount; ++i)
+    if (ownId != 0 && players[static_cast<std::size_t>(i)].id == ownId) {
+      ownIndex = i;
+      break;
+    }
+  playersChanged = true;
+  return true;
+}
+
+int CSession::RemovePlayer(int index) {
+  if (!host || index <= 0 || index >= playerCount || index >= kMaxPlayers) return 0;
+  for (int i = index; i + 1 < kMaxPlayers; ++i)
+    players[static_cast<std::size_t>(i)] = std::move(players[static_cast<std::size_t>(i + 1)]);
+  players[kMaxPlayers - 1] = SessionPlayer{};
+  --playerCount;
+  for (int i = 0; i < kMaxPlayers; ++i)
+    if (ownId != 0 && players[static_cast<std::size_t>(i)].id == ownId) ownIndex = i;
+  for (int i = 0; i < playerCount; ++i) AnnouncePlayer(i);
+  playersChanged = true;
+  return 1;
+}
+
+void CSession::MarkPlayerCountries() {
+  ClearControlTypes();
+  for (int i = 0; i < playerCount && i < kMaxPlayers; ++i) {
+    const SessionPlayer& p = players[static_cast<std::size_t>(i)];
+    if (p.country < 0 || p.country >= kCountrySlotCount) continue;
+    bool own = ownId != 0 ? p.id == ownId : i == ownIndex;
+    g_ControlTypes[static_cast<std::size_t>(p.country)] = own ? kControlLocalPlayer : kControlRemotePlayer;
+  }
+}
+
+void CSession::ResetReady() {
+  if (!open || !host) return;
+  SendEventNow(new CKVEventPlain(APPMSG_LOADGAME, g_SystemId));
+  for (SessionPlayer& p : players) p.ready = false;
+  players[0].ready = true;
+}
+
+std::int32_t CSession::ByteSum(const std::vector<std::uint8_t>& bytes, int number) {
+  std::uint32_t sum = static_cast<std::uint32_t>(number);
+  for (std::uint8_t b : bytes) sum += static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(b)));
+  return static_cast<std::int32_t>(sum);
+}
+
+bool CSession::AnnounceSaveFile(const char* name, int number) {
+  if (!open || name == nullptr) return false;
+  std::string text = name;
+  if (text.size() > 127) {
+    LogLine("Network: saved-game name over 127 characters not announced");
+    return false;
+  }
+  std::vector<std::uint8_t> bytes;
+  {
+    CFile file(text + ".kvg");
+    if (file.Size() > 0) {
+      bytes.resize(static_cast<std::size_t>(file.Size()));
+      if (!file.Read(bytes.data(), bytes.size())) bytes.clear();
+    }
+  }
+  SendEventNow(new CKVEvent_APPMSG_SCENARIO(number, text, static_cast<int>(bytes.size()),
+                                            ByteSum(bytes, number)));
+  return true;
+}
+
+bool CSession::CheckStart() {
+  if (!startPending || !open) return false;
+  if (!host) {
+    auto* e = new CKVEvent_BOOTUP_READY(_CKVEVT_BOOTUP_READY_, g_SystemId);
+    e->Set(CKVEvent_BOOTUP_READY::kPlayer, ownId);
+    SendEventNow(e);
+    startPending = false;
+    return false;
+  }
+  // Only players still here count.
+  for (int i = 0; i < playerCount && i < kMaxPlayers; ++i) {
+    const SessionPlayer& p = players[static_cast<std::size_t>(i)];
+    if (!p.ready && !p.gone) return false;
+  }
+  PostNetworkEvent(new CKVEventPlain(_CKVEVT_GAME_STARTED_, g_SystemId));
+  startPending = false;
+  transport_->SetJoinable(false);  // closed to joins once the game has started
+  return false;
+}
+
+int CSession::HandleEvent(CKVEvent* event) {
+  if (event == nullptr || !host) return 0;
+  const auto* e = dynamic_cast<const CKVEvent_BOOTUP_READY*>(event);
+  if (event->GetType() == _CKVEVT_BOOTUP_READY_ && e != nullptr) {
+    int id = e->Get(CKVEvent_BOOTUP_READY::kPlayer);
+    for (int i = 0; i < playerCount && i < kMaxPlayers; ++i)
+      if (id != 0 && players[static_cast<std::size_t>(i)].id == id) players[static_cast<std::size_t>(i)].ready = true;
+    return 3;
+  }
+  if (event->GetType() == _CKVEVT_PLAYER_START_ && e != nullptr) {
+    int index = e->Get(CKVEvent_BOOTUP_READY::kPlayer);
+    if (index < 0 || index >= playerCount || index >= kMaxPlayers) return 3;
+    players[static_cast<std::size_t>(index)].started = true;
+    for (int i = 0; i < playerCount; ++i) {
+      const SessionPlayer& p = players[static_cast<std::size_t>(i)];
+      if (!p.started && !p.gone) return 3;
+    }
+    PostNetworkEvent(new CKVEventPlain(_CKVEVT_START_GAME_TIMER_, g_SystemId));
+    return 3;
+  }
+  return 0;
 }
 
 SessionPlayer* CSession::Player(int index) {

@@ -7,8 +7,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "net/transport/transport.h"
+
+class CKVEvent;
 
 struct SessionPlayer {
   int id = 0;
@@ -70,6 +73,33 @@ class CSession {
   // departure takes its player's record out (on the host, before a game runs) or marks it
   // gone; a lost session closes the provider.
   void Poll();
+
+  // Player announcements (send only). AnnouncePlayer sends the record at the index when it
+  // holds a player; StorePlayer applies a received one: false (logged, nothing changed) for
+  // a count outside 1 to 16, an index outside 0 to 15 or at or past the count, or a country
+  // other than -1 or 1 to 65. The announced count is the table's: records at or above it are
+  // freed, and the own index is found again by the own id.
+  void AnnouncePlayer(int index);
+  bool StorePlayer(const CKVEvent& announcement);
+  // The host takes the record at the index out and announces the rest.
+  int RemovePlayer(int index);
+  // APPMSG_COUNTRY for the own record (with this machine's server flag), or on the host for
+  // the record of the id.
+  void SendPlayerInfoById(int playerId);
+  // g_ControlTypes: 1 for the own record's country, 2 for every other player's.
+  void MarkPlayerCountries();
+  // The host starts loading: APPMSG_LOADGAME to all, every ready flag cleared but its own.
+  void ResetReady();
+  // "%s.kvg" of the name: APPMSG_SCENARIO with the number, the name, the size and the sum
+  // (the number plus every byte as a signed byte). False for a name over 127 characters.
+  bool AnnounceSaveFile(const char* name, int number);
+  // The sum AnnounceSaveFile sends.
+  static std::int32_t ByteSum(const std::vector<std::uint8_t>& bytes, int number);
+  // One step of the start handshake; answers false.
+  bool CheckStart();
+  // The host's side of the handshake (11 and 193); 3 for those, 0 for every other type.
+  int HandleEvent(CKVEvent* event);
+  bool startPending = false;
 
   // The messages: to every other player, and the receive queue in arrival order.
   bool Send(const void* data, std::size_t size);
