@@ -446,29 +446,28 @@ TEST_F(LobbyClient, ALaunchQueuedJustBeforeDeletionReachesTheServer) {
   EXPECT_TRUE(server_.LogHas("launch by Sigrid: 0"));
 }
 
-TEST_F(LobbyClient, FaultModesEndWithinTheTimeOuts) {
-  {
-    ServerProcess silent;
-    ASSERT_TRUE(silent.Start({"--game", kKey, "--channel", "Norden", "--fault", "silent"}));
-    auto client = std::make_unique<CKBClient>(10000);
-    ASSERT_EQ(client->Connect("127.0.0.1", silent.NamePort(), kKey, "Norden"), 0);
-    ASSERT_TRUE(client->Link().Start());
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(client->WaitForSession());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 12s);
-    // Deleting an endpoint whose server says nothing is prompt.
-    const auto deleting = std::chrono::steady_clock::now();
-    client.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - deleting, 1s);
-  }
-  {
-    ServerProcess slow;
-    ASSERT_TRUE(slow.Start({"--game", kKey, "--channel", "Norden", "--fault", "slow-name=15000"}));
-    CKBClient client(10000);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(client.RequestChannelList("127.0.0.1", slow.NamePort(), kKey), 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 12s);
-  }
+TEST_F(LobbyClient, ASilentGameServerEndsTheSessionWaitAndTheDeletionIsPrompt) {
+  ServerProcess silent;
+  ASSERT_TRUE(silent.Start({"--game", kKey, "--channel", "Norden", "--fault", "silent"}));
+  auto client = std::make_unique<CKBClient>(10000);
+  ASSERT_EQ(client->Connect("127.0.0.1", silent.NamePort(), kKey, "Norden"), 0);
+  ASSERT_TRUE(client->Link().Start());
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(client->WaitForSession());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 12s);
+  // Deleting an endpoint whose server says nothing is prompt.
+  const auto deleting = std::chrono::steady_clock::now();
+  client.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - deleting, 1s);
+}
+
+TEST_F(LobbyClient, AStalledNameServerEndsTheChannelListWithOne) {
+  ServerProcess slow;
+  ASSERT_TRUE(slow.Start({"--game", kKey, "--channel", "Norden", "--fault", "slow-name=15000"}));
+  CKBClient client(10000);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(client.RequestChannelList("127.0.0.1", slow.NamePort(), kKey), 1);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 12s);
 }
 
 TEST_F(LobbyClient, AStalledNameServerEndsTheConnectWithThree) {
