@@ -151,6 +151,7 @@ bool CNetwork::CheckStart() { return g_Session && g_Session->CheckStart(); }
 
 bool CNetwork::SetStartPending() {
   if (!IsNetworked()) return false;
+  g_Session->EndLoadHold();  // the game is prepared: what waited is posted next
   g_Session->startPending = true;
   return true;
 }

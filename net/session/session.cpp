@@ -7,6 +7,7 @@
 #include "core/event_factory.h"
 #include "core/event_payloads.h"
 #include "core/event_types.h"
+#include "core/net_event.h"
 #include "core/file.h"
 #include "core/object_id.h"
 #include "core/receivers.h"
@@ -336,7 +337,7 @@ const SessionPlayer* CSession::Player(int index) const {
 void CSession::Poll() {
   if (!transport_) return;
   net::TransportMessage m;
-  while (transport_->HasPending() && transport_->Receive(m)) {
+  while (!loadHold_ && transport_->HasPending() && transport_->Receive(m)) {
     switch (m.type) {
       case net::TransportMessage::Type::kData: {
         if (m.data.size() <= 3) break;
@@ -345,7 +346,16 @@ void CSession::Poll() {
           ++droppedMessages;  // the factory has logged why
           break;
         }
+        if (!AcceptFrom(*event, m.from)) {
+          ReceivedDropLog().Log(event->GetType(), "Received event %d dropped: not from player %u",
+                                event->GetType(), m.from);
+          ++droppedMessages;
+          delete event;
+          break;
+        }
+        const bool load = !host && event->GetType() == APPMSG_LOADGAME;
         PostEvent(event);
+        if (load) loadHold_ = true;
         break;
       }
       case net::TransportMessage::Type::kPlayerCreated:
@@ -361,6 +371,40 @@ void CSession::Poll() {
         networked = false;
         break;
     }
+  }
+}
+
+bool CSession::AcceptFrom(const CKVEvent& event, std::uint32_t from) const {
+  const std::uint32_t hostId = transport_ ? transport_->HostId() : 0;
+  const bool fromHost = from != 0 && from == hostId;
+  const int type = event.GetType();
+  switch (type) {
+    case APPMSG_LOADGAME:
+    case APPMSG_SCENARIO:
+    case 5:  // APPSET_VICTORY
+    case 6:  // APPSET_OPTIONS
+    case _CKVEVT_PLAYER_DATA_:
+    case 9:
+    case 10:  // _CKVEVT_SESSION_REMOVED_
+    case _CKVEVT_GAME_STARTED_:
+    case _CKVEVT_START_GAME_TIMER_:
+    case 197:
+    case 201:
+    case 202:
+      return fromHost;
+    case APPMSG_COUNTRY:
+      return fromHost || ReadField(event, CKVEvent_APPMSG_COUNTRY::kIsHost) == 0;
+    case _CKVEVT_BOOTUP_READY_:
+      return static_cast<std::uint32_t>(ReadField(event, I32Field{20})) == from;
+    case _CKVEVT_PLAYER_START_:
+    case _CKVEVT_PING_: {
+      const int index = ReadField(event, I32Field{20});
+      const SessionPlayer* p = Player(index);
+      return index < playerCount && p != nullptr && p->id != 0 &&
+             static_cast<std::uint32_t>(p->id) == from;
+    }
+    default:
+      return true;  // the game's own types are checked by the host's services
   }
 }
 

@@ -73,6 +73,14 @@ class CSession {
   // departure takes its player's record out (on the host, before a game runs) or marks it
   // gone; a lost session closes the provider.
   void Poll();
+  // While a client loads (from the host's APPMSG_LOADGAME until its game is prepared), Poll
+  // leaves what arrives queued, so the host's first game events wait for the game instead
+  // of reaching the front end.
+  bool IsHoldingForLoad() const { return loadHold_; }
+  void EndLoadHold() { loadHold_ = false; }
+  // Whether a received event may come from its sender: the set-up and handshake types only
+  // the host sends, and the ones that name their sender (11 its id, 193 and 199 its index).
+  bool AcceptFrom(const CKVEvent& event, std::uint32_t from) const;
 
   // Player announcements (send only). AnnouncePlayer sends the record at the index when it
   // holds a player; StorePlayer applies a received one: false (logged, nothing changed) for
@@ -148,6 +156,7 @@ class CSession {
 
  private:
   void PlayerLeft(int playerId);
+  bool loadHold_ = false;
   std::unique_ptr<net::Transport> transport_;
   bool connectionReady_ = false;
   std::string hostText_;

@@ -3,9 +3,11 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "core/event_payloads.h"
+#include "core/event_types.h"
 #include "core/net_event.h"
 #include "core/object_id.h"
 #include "core/receivers.h"
@@ -188,4 +190,99 @@ TEST_F(NetworkFacadeTest, TheHostTakesADepartedPlayersRecordOutByIdBeforeAGame) 
   EXPECT_EQ(g_Session->players[2].id, 0);
   EXPECT_TRUE(g_Session->playersChanged);
   EXPECT_EQ(g_Session->OwnIndex(), 0);
+}
+
+namespace {
+
+// Sends the event's wire copy from the scripted host, naming `from` as its sender.
+void SendAs(net::Transport& host, CKVEvent& event, std::uint32_t from) {
+  CKVNetEvent copy;
+  ASSERT_TRUE(copy.Pack(event));
+  ASSERT_TRUE(host.Send(0, copy.Buffer(), copy.MessageSize(), 0, from));
+}
+
+}  // namespace
+
+TEST_F(NetworkFacadeTest, AClientAcceptsEachTypeOnlyFromItsRightfulSenderAndHoldsWhileLoading) {
+  net::Transport host;
+  ASSERT_TRUE(host.Host("Test", "Host", CSession::OwnVersion(), 0));
+  ASSERT_TRUE(g_Network->InitConnection(CSession::kKindTcpIp, CSession::kModeInitialise,
+                                        ("127.0.0.1:" + std::to_string(host.Port())).c_str()));
+  ASSERT_TRUE(WaitUntil([] {
+    g_Network->SetSessionCount(0);
+    g_Network->EnumSessions();
+    return g_Network->GetSessionCount() > 0;
+  }));
+  ASSERT_EQ(g_Network->JoinSession("Astrid", 0), 0);
+  const std::uint32_t hostId = host.OwnId();
+  const std::uint32_t other = 77;  // another client, relayed by the host
+  // The table: host, the other client, this machine.
+  g_Session->playerCount = 3;
+  g_Session->players[0].id = static_cast<int>(hostId);
+  g_Session->players[1].id = static_cast<int>(other);
+  g_Session->players[2].id = g_Session->ownId;
+
+  struct Case {
+    const char* what;
+    int type;
+    int value;  // the int after the header (kIsHost for 3)
+    std::uint32_t from;
+    bool accepted;
+  } cases[] = {
+      {"scenario from the host", APPMSG_SCENARIO, 0, hostId, true},
+      {"scenario from a client", APPMSG_SCENARIO, 0, other, false},
+      {"options from a client", 6, 0, other, false},
+      {"start timer from a client", _CKVEVT_START_GAME_TIMER_, 0, other, false},
+      {"game started from a client", _CKVEVT_GAME_STARTED_, 0, other, false},
+      {"player data from a client", _CKVEVT_PLAYER_DATA_, 0, other, false},
+      {"ping with its own index", _CKVEVT_PING_, 1, other, true},
+      {"ping with another's index", _CKVEVT_PING_, 0, other, false},
+      {"ping with a negative index", _CKVEVT_PING_, -1, other, false},
+      {"ready with its own id", _CKVEVT_BOOTUP_READY_, static_cast<int>(other), other, true},
+      {"ready with another's id", _CKVEVT_BOOTUP_READY_, static_cast<int>(hostId), other, false},
+      {"start with another's index", _CKVEVT_PLAYER_START_, 2, other, false},
+      {"country without the host flag", APPMSG_COUNTRY, 0, other, true},
+      {"country with a forged host flag", APPMSG_COUNTRY, 1, other, false},
+      {"country with the host's flag", APPMSG_COUNTRY, 1, hostId, true},
+  };
+  int expectedDrops = 0;
+  for (const auto& c : cases) {
+    auto event = std::unique_ptr<CKVPayloadEvent>(
+        CreateEventOfClass(BuiltEventClass(c.type), c.type, g_SystemId));
+    ASSERT_NE(event, nullptr) << c.what;
+    if (c.type == APPMSG_COUNTRY)
+      event->Set(CKVEvent_APPMSG_COUNTRY::kIsHost, static_cast<std::uint8_t>(c.value));
+    else
+      event->Set(I32Field{20}, c.value);
+    std::uint32_t before = g_Scheduler.TotalCount();
+    int droppedBefore = g_Session->droppedMessages;
+    SendAs(host, *event, c.from);
+    ASSERT_TRUE(WaitUntil([&] {
+      g_Network->Poll();
+      return g_Scheduler.TotalCount() != before || g_Session->droppedMessages != droppedBefore;
+    })) << c.what;
+    EXPECT_EQ(g_Scheduler.TotalCount() == before + 1, c.accepted) << c.what;
+    if (!c.accepted) ++expectedDrops;
+  }
+  EXPECT_EQ(g_Session->droppedMessages, expectedDrops);
+  g_Scheduler.Clear();
+
+  // APPMSG_LOADGAME: what follows waits, in order, until the game is prepared.
+  CKVEventPlain load(APPMSG_LOADGAME, g_SystemId);
+  SendAs(host, load, hostId);
+  CKVEvent_APPMSG_CHATSTRING first("first", -1, g_SystemId), second("second", -1, g_SystemId);
+  SendAs(host, first, hostId);
+  SendAs(host, second, hostId);
+  ASSERT_TRUE(WaitUntil([] {
+    g_Network->Poll();
+    return g_Session->IsHoldingForLoad();
+  }));
+  EXPECT_EQ(g_Scheduler.TotalCount(), 1u);  // the load order alone
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  g_Network->Poll();
+  EXPECT_EQ(g_Scheduler.TotalCount(), 1u);
+  EXPECT_TRUE(g_Session->HasPending());
+  ASSERT_TRUE(g_Network->SetStartPending());  // the game is prepared
+  g_Network->Poll();
+  EXPECT_EQ(g_Scheduler.TotalCount(), 3u);
 }
