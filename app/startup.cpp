@@ -11,6 +11,8 @@
 #include "frontend/front_end_manager.h"
 #include "interface/map_view/drawn_unit_sprite.h"
 #include "interface/map_view/map_view_hooks.h"
+#include "interface/messages/message_log.h"
+#include "interface/messages/message_types.h"
 #include "interface/player/player_country.h"
 #include "frontend/front_end_screen.h"
 #include "net/session/network.h"
@@ -165,6 +167,7 @@ int WinMain(void*, void*, const char*, int) {
   // 25. Map view; the human player's country.
   CreateMapView();
   RegisterPlayerCountry();
+  RegisterMessages();
   // 26. Window tiles.
   g_WindowTiles16 = new CWindowTiles;
   g_WindowTiles16->Load(16);
@@ -229,6 +232,7 @@ void Shutdown() {
   g_CdPlayer = nullptr;
   delete g_MusicMood;
   g_MusicMood = nullptr;
+  DestroyMessageLog();
   FreeButtonSkins();
   // 4. Sound, console.
   delete g_Sound;
@@ -237,6 +241,7 @@ void Shutdown() {
   StopWorldMap();
   DestroyMapView();
   UnregisterPlayerCountry();
+  UnregisterMessages();
   // 6. Desktop, window tiles, front-end shadows, window spans.
   delete g_Desktop;
   g_Desktop = nullptr;

@@ -689,6 +689,13 @@ void Dropdown(Output& out) {
   }
 }
 
+// The message log's toggle: a small tab with an arrow, four frames.
+void MessageLogToggle(Output& out) {
+  Image8 img = ButtonStrip(22, 14, Glyph::kDown, kWood, 8);
+  out.Bmp8("gfx\\interface\\Message_Ena_Disa.bmp", img, MasterPalette());
+  Sheet8(out, "Message_Ena_Disa", img, MasterPalette(), 3);
+}
+
 void RadioButton(Output& out) {
   Image8 img = ButtonStrip(16, 16, Glyph::kRadio, kWood, 8);
   out.Bmp8("gfx\\settings\\btn_radio.bmp", img, MasterPalette());
@@ -1000,6 +1007,7 @@ void WriteInterface(Output& out) {
   ScrollBars(out);
   Dropdown(out);
   RadioButton(out);
+  MessageLogToggle(out);
   LoadingBar(out);
   InfoPicture(out);
   MinimapFrame(out);

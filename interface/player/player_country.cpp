@@ -1,5 +1,7 @@
 #include "interface/player/player_country.h"
 
+#include "interface/messages/message_log.h"
+
 #include <cstdlib>
 
 #include "core/draw_list.h"
@@ -168,6 +170,7 @@ void CPlayerCountry::OnButton(int) {}
 int CPlayerCountry::HandleEvent(CKVEvent* event) {
   if (!event) return 0;
   const int type = event->GetType();
+  if (type == _CKVEVT_TIMER_TICK_LOOP_ && g_MessageLog) g_MessageLog->TrimOnTick();
   switch (type) {
     case _CKVEVT_TIMER_MONTH_:
       OnMonth();

@@ -443,6 +443,7 @@ TEST_F(MediaContent, InterfacePicturesHaveTheirFrames) {
       {"gfx\\interface\\infopics\\infopic_1.bmp", 24, 1, 0, 0},
       {"gfx\\loadingbar.bmp", 24, 1, 0, 0},
       {"gfx\\settings\\btn_radio.bmp", 8, 4, 0, 0},
+      {"gfx\\interface\\Message_Ena_Disa.bmp", 8, 4, 0, 0},
       {"gfx\\interface\\frontend\\bg_dropdown_1.bmp", 8, 1, 0, 0},
       {"gfx\\interface\\frontend\\bg_dropdown_2.bmp", 8, 1, 0, 0},
       {"gfx\\interface\\frontend\\btn_dropdown_1.bmp", 8, 4, 0, 0},

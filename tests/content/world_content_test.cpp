@@ -479,6 +479,17 @@ TEST(WorldContent, TextFileHasTheLayoutItsReaderNeeds) {
   EXPECT_TRUE(keys.count("SKA"));
 }
 
+// The stems of the 41 message types, in type order.
+const char* const kMessageStems[] = {
+    "RANEVENT", "RANEVENTHIST", "HISTEVENT", "DECLWAR", "PEACEPROP", "PEACEACCEPT",
+    "PEACEREJECT", "GIFTREC", "GIFTTOOTHER", "ROYMARPROP", "ROYMARACCEPT", "MOYMARREJECT",
+    "MILALLPROP", "MILALLACCEPT", "MILALLREJECT", "MILALLINVPROP", "DECLWAROTHERALLY",
+    "PEACEACCEPTOTHERALLY", "MILLALLJOINREJECTOTHER", "MILALLLEAVE", "MILLALLINVACCEPTOTHER",
+    "MILALLJOINACCEPTOTHER", "MILLALLINVDECLINEOTHER", "DECLWAROTHER", "PEACEACCEPTOTHER",
+    "MILALLBREAK", "ROYMARBREAK", "RELCHANGE", "REVOLT", "PROVOWNOCC", "LBLOSS", "LBWIN",
+    "NBLOSS", "NBWIN", "SBWIN", "SBWINOTHER", "LBWINOTHER", "ARMYDESTROY", "NAVYDESTROY",
+    "PROMOTED", "DEMOTED"};
+
 TEST(WorldContent, TextDatabaseHoldsEveryKeyTheGameAsksFor) {
   ASSERT_TRUE(TextsLoaded());
   std::vector<std::string> keys = {"INIT_SOUND",
@@ -558,6 +569,14 @@ TEST(WorldContent, TextDatabaseHoldsEveryKeyTheGameAsksFor) {
     keys.push_back("FE_STAT" + std::to_string(i));
   }
   for (int i = 1; i <= 6; ++i) keys.push_back("MESS_MASTERCALL" + std::to_string(i));
+  for (const char* month : {"JANUARY", "FEBRUARY", "MARCH", "APRIL", "MAY", "JUNE", "JULY",
+                            "AUGUST", "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"})
+    keys.push_back(month);
+  for (const char* stem : kMessageStems) {
+    for (const char* suffix : {"_HEADER", "_1", "_2", "_3", "_4", "_5", "_6", "_LOG", "_BTN1",
+                               "_BTN2", "_SETUP"})
+      keys.push_back(std::string(stem) + suffix);
+  }
   const char* const tags[] = {
       "BIR", "HAA", "MEN", "VAL", "ERI", "STI", "VBO", "HAL", "DLA", "TIU", "FJA", "ATT", "VAS",
       "SOD", "NAR", "VAR", "DAL", "OGO", "VGO", "KAL", "FVN", "VRD", "OBO", "SAT", "FIN", "TAV",
@@ -576,8 +595,9 @@ TEST(WorldContent, FormatTextsCarryTheirCallersConversions) {
   struct Format {
     const char* key;  // a key, or a prefix ending in '*'
     const char* conversions;
+    const char* kept = "";  // placeholders filled by a later step ("%t", the address)
   };
-  const Format formats[] = {
+  std::vector<Format> formats = {
       {"CONSTRUCTIONREMAIN", "d"},
       {"EVENTNAME*", "s"},
       {"EVENTDESC*", "s"},
@@ -586,11 +606,19 @@ TEST(WorldContent, FormatTextsCarryTheirCallersConversions) {
       {"FECLI_HOSTSET1", "ss"},
       {"FECLI_HOSTSET2", "ss"},
   };
-  auto formatOf = [&](const std::string& key) -> const char* {
+  // The message texts: at most 2 %s per box (RELCHANGE 5, the battle types 3) over all its
+  // sections, and fewer in the log line, which the per-type tests check.
+  std::vector<std::string> messagePrefixes;
+  for (const char* stem : kMessageStems) messagePrefixes.push_back(std::string(stem) + "_*");
+  for (std::size_t i = 0; i < messagePrefixes.size(); ++i) {
+    const char* kinds = i == 27 ? "sssss" : (i >= 29 && i <= 36 ? "sss" : "ss");
+    formats.push_back({messagePrefixes[i].c_str(), kinds, "t"});
+  }
+  auto formatOf = [&](const std::string& key) -> const Format* {
     for (const Format& f : formats) {
       std::string_view k = f.key;
       if (k.back() == '*' ? key.rfind(k.substr(0, k.size() - 1), 0) == 0 : key == k)
-        return f.conversions;
+        return &f;
     }
     return nullptr;
   };
@@ -607,9 +635,9 @@ TEST(WorldContent, FormatTextsCarryTheirCallersConversions) {
     std::string key = text.substr(start, text.find(';', start) - start);
     start = end == std::string::npos ? text.size() : end + 1;
     if (key.empty() || key[0] == '#') continue;
-    const char* conversions = formatOf(key);
-    if (conversions != nullptr) {
-      EXPECT_TRUE(FormatTextFits(GetText(key.c_str()), conversions)) << key;
+    const Format* format = formatOf(key);
+    if (format != nullptr) {
+      EXPECT_TRUE(FormatTextFits(GetText(key.c_str()), format->conversions, format->kept)) << key;
     } else {
       EXPECT_TRUE(FormatTextFits(GetText(key.c_str()), "")) << key << " is no format but holds %";
     }
