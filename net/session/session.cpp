@@ -11,6 +11,9 @@
 #include "core/file.h"
 #include "core/object_id.h"
 #include "core/receivers.h"
+#include "core/text_database.h"
+#include "core/text_format.h"
+#include "world/country/tags.h"
 #include "world/country/country.h"
 #include "core/game_settings.h"
 #include "world/session/game_mode.h"
@@ -359,10 +362,10 @@ void CSession::Poll() {
         break;
       }
       case net::TransportMessage::Type::kPlayerCreated:
-        playersChanged = true;
+        PlayerJoined(m.playerName);
         break;
       case net::TransportMessage::Type::kPlayerDestroyed:
-        PlayerLeft(static_cast<int>(m.playerId));
+        PlayerLeft(static_cast<int>(m.playerId), m.playerName);
         break;
       case net::TransportMessage::Type::kSessionLost:
         sessionLost = true;
@@ -408,24 +411,42 @@ bool CSession::AcceptFrom(const CKVEvent& event, std::uint32_t from) const {
   }
 }
 
+void CSession::PlayerJoined(const std::string& joined) {
+  playersChanged = true;
+  const std::string name = joined.empty() ? "unknown" : joined;
+  if (!game::IsFrontEndActive()) return;
+  PostEvent(new CKVEvent_APPMSG_CHATSTRING("<" + name + " has joined>", -1, g_SystemId));
+  if (!host) return;
+  // The host's set-up screen sends the settings again; the newcomer learns the table.
+  PostEvent(new CKVEventPlain(7, g_SystemId));
+  SendPlayerInfo();
+  for (int i = 0; i < playerCount; ++i) AnnouncePlayer(i);
+}
+
 // Departures are matched by the player's id, never by name: two players may share one.
-void CSession::PlayerLeft(int playerId) {
+void CSession::PlayerLeft(int playerId, const std::string& leftName) {
   playersChanged = true;
   int index = -1;
   for (int i = 0; i < playerCount && i < kMaxPlayers; ++i)
     if (players[static_cast<std::size_t>(i)].id == playerId) index = i;
   if (index < 0) return;
+  SessionPlayer& p = players[static_cast<std::size_t>(index)];
+  const std::string name = p.name.empty() ? (leftName.empty() ? "unknown" : leftName) : p.name;
   if (g_GameRunning != 0) {
-    SessionPlayer& p = players[static_cast<std::size_t>(index)];
     p.gone = true;
     p.ready = false;
+    if (index == 0) {
+      PostEvent(new CKVEvent_APPMSG_CHATSTRING(GetText("HOSTLEFT"), -1, g_SystemId));
+      return;
+    }
+    const char* country = p.country >= 0 ? GetCountryName(p.country) : nullptr;
+    std::string line = FormatText(GetText("CLIENTLEFT"),
+                                  {FormatArg::Str(name), FormatArg::Str(country ? country : "")});
+    PostNetworkEvent(new CKVEvent_APPMSG_CHATSTRING(line, -1, g_SystemId));
     return;
   }
   if (!host || index == 0) return;  // a client's table follows the host's announcements
-  for (int i = index; i + 1 < kMaxPlayers; ++i)
-    players[static_cast<std::size_t>(i)] = std::move(players[static_cast<std::size_t>(i + 1)]);
-  players[kMaxPlayers - 1] = SessionPlayer{};
-  --playerCount;
-  for (int i = 0; i < kMaxPlayers; ++i)
-    if (ownId != 0 && players[static_cast<std::size_t>(i)].id == ownId) ownIndex = i;
+  RemovePlayer(index);
+  if (game::IsFrontEndActive())
+    PostNetworkEvent(new CKVEvent_APPMSG_CHATSTRING("<" + name + " has left>", -1, g_SystemId));
 }

@@ -155,7 +155,8 @@ class CSession {
   std::uint16_t hostPort = net::kDefaultPort;
 
  private:
-  void PlayerLeft(int playerId);
+  void PlayerJoined(const std::string& name);
+  void PlayerLeft(int playerId, const std::string& name);
   bool loadHold_ = false;
   std::unique_ptr<net::Transport> transport_;
   bool connectionReady_ = false;

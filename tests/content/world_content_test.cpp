@@ -602,6 +602,8 @@ TEST(WorldContent, FormatTextsCarryTheirCallersConversions) {
       {"EVENTNAME*", "s"},
       {"EVENTDESC*", "s"},
       {"GAME_NORMAL", "ds"},
+      // The player's name, then his country's.
+      {"CLIENTLEFT", "ss"},
       // Joined, the two carry the option's name and its new value.
       {"FECLI_HOSTSET1", "ss"},
       {"FECLI_HOSTSET2", "ss"},

@@ -16,6 +16,7 @@
 #include "net/session/session.h"
 #include "widgets/widget_services.h"
 #include "world/session/game_listener.h"
+#include "world/session/game_mode.h"
 #include "world/session/save_services.h"
 
 namespace {
@@ -190,6 +191,19 @@ TEST_F(NetworkFacadeTest, TheHostTakesADepartedPlayersRecordOutByIdBeforeAGame) 
   EXPECT_EQ(g_Session->players[2].id, 0);
   EXPECT_TRUE(g_Session->playersChanged);
   EXPECT_EQ(g_Session->OwnIndex(), 0);
+
+  // During a game the record stays, marked gone, and the departure is told in the chat.
+  g_GameRunning = 1;
+  g_Scheduler.Clear();
+  second.Leave();
+  ASSERT_TRUE(WaitUntil([] {
+    g_Network->Poll();
+    return g_Session->players[1].gone;
+  }));
+  g_GameRunning = 0;
+  EXPECT_EQ(g_Session->PlayerCount(), 2);
+  EXPECT_FALSE(g_Session->players[1].ready);
+  EXPECT_EQ(g_Scheduler.TotalCount(), 1u);  // the CLIENTLEFT line
 }
 
 namespace {
