@@ -2,9 +2,23 @@
 
 #include "ai/agents/king.h"
 #include "ai/agents/notification_hub.h"
+#include "ai/ai_prefs.h"
 #include "ai/areas/area_graph.h"
+#include "ai/ministers/ministers.h"
+#include "core/event.h"
+#include "platform/random.h"
 #include "world/country/country_services.h"
+#include "world/country/relations.h"
 #include "world/units/unit.h"
+
+namespace {
+
+// Alliance invitations and marriage proposals name the offering country first; a peace
+// offer names the receiver first and the offering country second.
+constexpr I32Field kOfferingCountry{20};
+constexpr I32Field kPeaceOfferingCountry{24};
+
+}  // namespace
 
 CAICountry::CAICountry(int) : king_(new CAIKing(this)) { king_->AssignNewId(); }
 
@@ -13,6 +27,15 @@ CAICountry::~CAICountry() { delete king_; }
 void CAICountry::ReplaceKing(CAIKing* king) {
   delete king_;
   king_ = king;
+}
+
+void CAICountry::OnBeaten() {
+  if (king_) {
+    CAIKing* king = king_;
+    king_ = nullptr;
+    king->Cancel();
+  }
+  for (CUnit* unit : units) unit->agent = nullptr;
 }
 
 void CAICountry::OnStart() {
@@ -28,6 +51,16 @@ void CAICountry::ReleaseComputerPlayer() {
   }
 }
 
+void CAICountry::AddArea(CArea* area) {
+  if (king_ && king_->active) king_->OnAreaAdded(area);
+  CCountry::AddArea(area);
+}
+
+void CAICountry::RemoveArea(CArea* area) {
+  if (king_ && king_->active) king_->OnAreaRemoved(area);
+  CCountry::RemoveArea(area);
+}
+
 void CAICountry::AddToTreasury(float amount, bool flag) {
   if (amount == 0.0f) return;
   CCountry::AddToTreasury(amount, flag);
@@ -39,13 +72,57 @@ void CAICountry::AddToTreasury(float amount, bool flag) {
   }
 }
 
+CAIRelationAgent* CAICountry::AnsweringAgent(int offerer) const {
+  if (!king_ || !king_->active || offerer < 1 || offerer >= kRelationAgentSlots) return nullptr;
+  CAIRelationAgent* agent = king_->RelationAgent(offerer);
+  return IsLiveAgent(agent) ? agent : nullptr;
+}
+
+int CAICountry::OnExecOfferPeace(CKVEvent* event) {
+  CCountry::OnExecOfferPeace(event);
+  const int offerer = ReadField(*event, kPeaceOfferingCountry);
+  if (CAIRelationAgent* agent = AnsweringAgent(offerer)) {
+    agent->AcceptsPeace() ? RequestAcceptPeace(offerer) : RequestDeclinePeace(offerer);
+  }
+  return 3;
+}
+
+int CAICountry::OnExecInviteAlliance(CKVEvent* event) {
+  const int inviter = ReadField(*event, kOfferingCountry);
+  if (CAIRelationAgent* agent = AnsweringAgent(inviter)) {
+    agent->AcceptsAlliance() ? RequestJoinAlliance(inviter) : RequestDeclineAllianceOffer(inviter);
+  }
+  return CCountry::OnExecInviteAlliance(event);
+}
+
+int CAICountry::OnMarriageProposal(CKVEvent* event) {
+  const int proposer = ReadField(*event, kOfferingCountry);
+  if (AnsweringAgent(proposer)) {
+    const Relation* relation = relations ? relations->Get(proposer) : nullptr;
+    const float value = relation ? relation->GetValue() : 0.0f;
+    const int r = platform::GameRand() % 100;
+    value > static_cast<float>(r) ? RequestAcceptMarriage(proposer) : RequestRejectMarriage(proposer);
+  }
+  return CCountry::OnMarriageProposal(event);
+}
+
 void RegisterComputerPlayers() {
   SetComputerPlayerFactory([](int countryId) -> CCountry* { return new CAICountry(countryId); });
+  RegisterAIPreferences();
   RegisterNotificationHub();
   RegisterAreaGraph();
+  CountryServicesForUpdate().handUnitToKing = [](CCountry* winner, CUnit* unit) {
+    auto* computer = dynamic_cast<CAICountry*>(winner);
+    CAIKing* king = computer ? computer->GetKing() : nullptr;
+    if (!king || !king->active || !unit) return;
+    unit->agent = nullptr;
+    CAIAgent::OfferUnit(king, unit);
+  };
 }
 
 void UnregisterComputerPlayers() {
   SetComputerPlayerFactory(nullptr);
+  CountryServicesForUpdate().makePreferences = nullptr;
+  CountryServicesForUpdate().handUnitToKing = nullptr;
   UnregisterNotificationHub();
 }

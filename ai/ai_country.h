@@ -13,12 +13,24 @@ class CAICountry : public CCountry {
   ~CAICountry() override;
 
   bool IsComputerPlayer() const override { return true; }
+  // Beaten and annexed: the King is cancelled (and so killed) and let go; the units lose
+  // their agent.
+  void OnBeaten() override;
   // Starts the King.
   void OnStart() override;
   // A game torn down: the King is deleted and every unit loses its agent and watchers.
   void ReleaseComputerPlayer() override;
-  // Nothing for a change of 0.0; otherwise the treasury changes.
+  // The King hears of the country's land areas first.
+  void AddArea(CArea* area) override;
+  void RemoveArea(CArea* area) override;
+  // Nothing for a change of 0.0; otherwise the treasury changes, and so does the active
+  // King's money.
   void AddToTreasury(float amount, bool flag) override;
+
+  // The answers to offers, through the country's requests.
+  int OnExecOfferPeace(CKVEvent* event) override;
+  int OnExecInviteAlliance(CKVEvent* event) override;
+  int OnMarriageProposal(CKVEvent* event) override;
 
   // Whether the computer player has its King.
   bool HasKing() const { return king_ != nullptr; }
@@ -27,11 +39,16 @@ class CAICountry : public CCountry {
   void ReplaceKing(CAIKing* king);
 
  private:
+  // The active King's relation agent for the country that sent the offer; null when there
+  // is none (then no answer is posted).
+  class CAIRelationAgent* AnsweringAgent(int offerer) const;
+
   CAIKing* king_ = nullptr;
 };
 
-// Lets CreateCountry make computer players on the host and puts the computer players into
-// the world's notice tables. Called once at start-up.
+// Lets CreateCountry make computer players on the host, gives every country its
+// preferences and puts the computer players into the world's notice tables. Called once at
+// start-up.
 void RegisterComputerPlayers();
 // Undoes RegisterComputerPlayers: countries made afterwards are plain, nothing is told.
 void UnregisterComputerPlayers();

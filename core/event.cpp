@@ -109,6 +109,12 @@ int DispatchToSystem(CKVEvent* event) {
 
 }  // namespace
 
+namespace {
+DispatchObserver g_DispatchObserver = nullptr;
+}  // namespace
+
+void SetDispatchObserver(DispatchObserver observer) { g_DispatchObserver = observer; }
+
 int CKVEvent::Dispatch() {
   const CObjectId receiver = GetReceiver();
   if (receiver.IsNull()) return 0;
@@ -123,6 +129,7 @@ int CKVEvent::Dispatch() {
     }
   }
   if (!handleLocally_) return 0;
+  if (g_DispatchObserver) g_DispatchObserver(*this);
 
   if (receiver == g_SystemId) return DispatchToSystem(this);
 

@@ -77,6 +77,11 @@ class CKVEvent {
   bool handleLocally_ = true;
 };
 
+// A test hook: told of every event the router is about to hand to a receiver on this
+// machine. Null (the default): nobody is told.
+using DispatchObserver = void (*)(const CKVEvent& event);
+void SetDispatchObserver(DispatchObserver observer);
+
 // Posting functions. Each takes ownership of the event, except DispatchStamped. "Queued"
 // events belong to the scheduler until dispatched; the others are deleted before return.
 

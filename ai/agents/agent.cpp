@@ -52,6 +52,14 @@ void ForgetAgentInWorld(const CAIAgent* agent) {
 
 bool IsLiveAgent(const CAIAgent* agent) { return agent && LiveAgents().contains(agent); }
 std::size_t LiveAgentCount() { return LiveAgents().size(); }
+
+std::vector<const CAIAgent*> LiveAgentsInOrder() {
+  std::vector<const CAIAgent*> agents(LiveAgents().begin(), LiveAgents().end());
+  std::sort(agents.begin(), agents.end(), [](const CAIAgent* a, const CAIAgent* b) {
+    return std::pair(a->Id().type, a->Id().number) < std::pair(b->Id().type, b->Id().number);
+  });
+  return agents;
+}
 const std::vector<CAIAgent*>& DyingAgents() { return Dying(); }
 
 void FreeDyingAgents() {
@@ -154,8 +162,9 @@ void CAIAgent::Kill() {
     }
   }
   ReleaseAllUnits();
-  // A parent that still lists the agent lets go of it now: the KILL deletes it.
+  // A parent (or the King) that still lists the agent lets go of it now: the KILL deletes it.
   if (parent && IsLiveAgent(parent)) parent->children.Remove(this);
+  if (king && king != this && IsLiveAgent(king)) king->children.Remove(this);
   auto* kill = new CKVEvent_KILL(_CKVEVT_KILL_, Id());
   WriteField(*kill, CKVEvent_KILL::kObject, Id());
   kill->SetSendFlag(false);

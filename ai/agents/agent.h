@@ -239,6 +239,8 @@ std::vector<T> Snapshot(const CList<T>& list) {
 // Every agent that exists, and those whose KILL is queued.
 bool IsLiveAgent(const CAIAgent* agent);
 std::size_t LiveAgentCount();
+// Every live agent, in the order of their ids (for the checks and the figures).
+std::vector<const CAIAgent*> LiveAgentsInOrder();
 // The agents whose KILL is still queued, oldest first.
 const std::vector<CAIAgent*>& DyingAgents();
 // Deletes the agents whose KILL is still queued (a game being torn down).

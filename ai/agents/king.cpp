@@ -3,6 +3,13 @@
 #include <vector>
 
 #include "ai/agents/needs.h"
+#include "ai/agents/notification_hub.h"
+#include "ai/areas/area_graph.h"
+#include "ai/ministers/ministers.h"
+#include "ai/plans/build_plans.h"
+#include "platform/random.h"
+#include "world/country/relations.h"
+#include "world/units/unit_list.h"
 #include "core/event.h"
 #include "core/event_payloads.h"
 #include "core/event_types.h"
@@ -31,6 +38,8 @@ CAIKing::~CAIKing() {
     queue.RemoveAll();
   }
   for (CList<CAIPlan*>& holders : holders_) holders.RemoveAll();
+  generals_.RemoveAll();
+  admirals_.RemoveAll();
 }
 
 int CAIKing::HandleEvent(CKVEvent* event) {
@@ -42,6 +51,7 @@ int CAIKing::HandleEvent(CKVEvent* event) {
       return 3;
     }
     case _CKVEVT_ADD_OWNERAREA_:
+      if (active) SharePriorities();
       return 3;
     default:
       return CAIAgent::HandleEvent(event);
@@ -108,8 +118,298 @@ void CAIKing::CheckProvinceRequests(CProvince* province) {
 
 bool CAIKing::AssignArmyToGeneral(CUnit* army) {
   if (!army || army->location == 0 || !IsUnitFree(army)) return false;
-  // No General exists yet to take the army.
-  return false;
+  const CProvince* here = army->GetLocation();
+  const CArea* area = here ? here->area : nullptr;
+  const CMapPoint centre = here->GetCenter();
+  CAIMilitaryMinister* chosen = nullptr;
+  double best = 0.0;
+  for (CAIMilitaryMinister* general : generals_) {
+    if (!general || general->HoldsUnit(army)) continue;
+    if (general->area == area) {
+      chosen = general;
+      break;
+    }
+    double distance;
+    const bool linked = area && general->area && FindLink(area->links, general->area);
+    if (linked) {
+      distance = general->area->IsOwnersCapitalArea() ? 0.0 : 1.0;
+    } else if (!general->area || general->area->provinces.IsEmpty()) {
+      distance = best + 1.0;
+    } else {
+      const CMapPoint other = general->area->provinces.First().Item()->GetCenter();
+      const double dx = centre.x - other.x;
+      const double dy = centre.y - other.y;
+      distance = dx * dx + dy * dy;
+    }
+    if (!chosen || distance < best) {
+      chosen = general;
+      best = distance;
+    }
+  }
+  return chosen && chosen->OfferArmy(army);
+}
+
+// Start, wake-ups and stop
+
+void CAIKing::Start() {
+  if (!owner) return;
+  for (CUnit* unit : Snapshot<CUnit*>(owner->units)) {
+    unit->IsLandUnit() ? OfferArmy(unit) : OfferFleet(unit);
+  }
+  for (int number : owner->ownedprovinces) {
+    if (CProvince* province = GetProvince(number)) {
+      provinces_.PushFront(province);
+      province->planningAgent = this;
+    }
+  }
+  AddMoney(owner->treasury);
+  active = true;
+  auto* diplomat = new CAIDiplomat(owner, this);
+  diplomat->SetParent(this);
+  AdoptChild(diplomat);
+  diplomat->Start();
+  auto* builder = new CAIBuilder(owner, this);
+  builder->SetParent(this);
+  AdoptChild(builder);
+  builder->Start();
+  for (int id = 1; id < kRelationAgentSlots; ++id) {
+    auto* relation = new CAIRelationAgent(this, id);
+    relationAgents_[id] = relation;
+    relation->SetParent(diplomat);
+    AdoptChild(relation);
+  }
+  for (int id = 1; id < kRelationAgentSlots; ++id) relationAgents_[id]->Start();
+  for (CArea* area : Snapshot<CArea*>(owner->areas)) {
+    MakeGeneral(area);
+    PostAddOwnerArea();
+    for (const CAreaLink* link : area->links) {
+      if (link->area->AsSeaArea() && !FindAdmiral(link->area)) MakeAdmiral(link->area);
+    }
+  }
+  Subscribe(kAIWarDeclared, false);
+  Subscribe(kAIPeace, false);
+  Subscribe(kAIProvinceChangedHands, false);
+  ScheduleNextWakeUp();
+}
+
+void CAIKing::ScheduleNextWakeUp() {
+  int days = platform::GameRand() % 5 + 2;
+  if (owner && owner->major) days /= 2;
+  if (owner && owner->IsAtWarWithAnyone()) days /= 4;
+  ScheduleWakeUp(std::max(days, 2), 0);
+}
+
+void CAIKing::WakeUp(int) {
+  if (active && owner) {
+    UpdateForceDemands();
+    MaintainArmyPlan();
+    for (CUnit* unit : owner->units) {
+      if (unit->IsLandUnit() && unit->foreign && unit->path.IsEmpty() && unit->location != 0) {
+        owner->RequestDisbandUnit(unit->Id());
+        break;
+      }
+    }
+    for (int kind = 0; kind < kResourceKinds; ++kind) {
+      if (!needs_[kind].IsEmpty()) PostNeedEvent(kind);
+    }
+  }
+  ScheduleNextWakeUp();
+}
+
+void CAIKing::Stop() {
+  Unsubscribe(kAIWarDeclared);
+  Unsubscribe(kAIPeace);
+  Unsubscribe(kAIProvinceChangedHands);
+  CAIAgent::Stop();
+  relationAgents_.fill(nullptr);
+  generals_.RemoveAll();
+  buildArmyPlan_ = nullptr;
+  if (owner) {
+    for (CUnit* unit : owner->units) {
+      if (unit->agent == this) unit->agent = nullptr;
+    }
+  }
+  armies_.RemoveAll();
+  fleets_.RemoveAll();
+  money_ = 0.0f;
+}
+
+void CAIKing::UpdateForceDemands() {
+  if (!owner) return;
+  const int cargo = CUnitList::SumCargoSize(owner->units);
+  armyRoom_ = 4 * owner->ownedprovinces.Count() - cargo;
+  fleetDemand_ = 0;
+  if ((owner->major || owner->ownedprovinces.Count() >= 2) &&
+      CUnitList::SumShipCapacity(owner->units) < cargo) {
+    fleetDemand_ = cargo;
+  }
+}
+
+void CAIKing::MaintainArmyPlan() {
+  if (buildArmyPlan_ || armyRoom_ <= 0 || !owner) return;
+  auto* plan = new CAIBuildArmyPlan(this, {100, 10, 10, 10, 10});
+  plan->SetParent(this);
+  plan->SetTarget(100.0f, 100, owner->GetCapitalProvince());
+  AdoptChild(plan);
+  plan->Start();
+  buildArmyPlan_ = plan;
+}
+
+void CAIKing::OnChildEnded(CAIAgent* child) {
+  if (!child) return;
+  if (child->IsCompositeAgent()) {
+    CAICompositeAgent* composite = child->AsCompositeAgent();
+    if (composite->IsGeneral()) {
+      generals_.Remove(static_cast<CAIMilitaryMinister*>(composite));
+    } else if (composite->IsAdmiral()) {
+      admirals_.Remove(static_cast<CAIMilitaryMinister*>(composite));
+    }
+  } else if (child->IsPlan() && child->AsPlan()->GetPlanType() != kPlanBuildFleet &&
+             buildArmyPlan_ && child->AsPlan()->ComparePriority(*buildArmyPlan_) == 0.0f) {
+    buildArmyPlan_ = nullptr;
+  }
+  if (child == buildArmyPlan_) buildArmyPlan_ = nullptr;
+  RemoveChild(child);
+}
+
+// Ministers
+
+void CAIKing::MakeGeneral(CArea* land) {
+  for (CAIMilitaryMinister* general : generals_) {
+    if (general->area == land) return;
+  }
+  auto* general = new CAIGeneral(owner, this);
+  general->SetParent(this);
+  AdoptChild(general);
+  generals_.Append(general);
+  general->StartInArea(land);
+}
+
+void CAIKing::MakeAdmiral(CArea* sea) {
+  if (FindAdmiral(sea)) return;
+  auto* admiral = new CAIAdmiral(owner, this);
+  admiral->SetParent(this);
+  AdoptChild(admiral);
+  admirals_.Append(admiral);
+  admiral->StartInArea(sea);
+}
+
+CAIMilitaryMinister* CAIKing::FindAdmiral(const CArea* sea) const {
+  for (CAIMilitaryMinister* admiral : admirals_) {
+    if (admiral->area == sea) return admiral;
+  }
+  return nullptr;
+}
+
+void CAIKing::OnAreaAdded(CArea* land) {
+  if (!active) return;
+  MakeGeneral(land);
+  PostAddOwnerArea();
+}
+
+void CAIKing::OnAreaRemoved(CArea* land) {
+  for (;;) {
+    CAIMilitaryMinister* found = nullptr;
+    for (CAIMilitaryMinister* general : generals_) {
+      if (general->area == land) {
+        found = general;
+        break;
+      }
+    }
+    if (!found) return;
+    // Its report takes it out of the list; a General that does not report is taken out here.
+    found->Cancel();
+    generals_.Remove(found);
+  }
+}
+
+void CAIKing::OnSeaLinkGained(CArea* sea) {
+  if (active) MakeAdmiral(sea);
+}
+
+void CAIKing::OnSeaLinkLost(CArea* sea, CArea* land) {
+  // The country may still border that sea through another of its land areas.
+  for (const CAreaLink* link : sea->links) {
+    if (link->area != land && link->area->AsLandArea() && GetAreaOwner(link->area) == owner) return;
+  }
+  if (CAIMilitaryMinister* admiral = FindAdmiral(sea)) {
+    admiral->Cancel();
+    admirals_.Remove(admiral);
+  }
+}
+
+void CAIKing::SharePriorities() {
+  if (!owner || owner->IsAtWarWithAnyone()) return;
+  std::vector<CAIPlan*> plans;
+  float sum = 0.0f;
+  for (CAIMilitaryMinister* general : generals_) {
+    if (CAIPlan* plan = general->FindDefendPlan()) {
+      plans.push_back(plan);
+      sum += plan->RootScore();
+    }
+  }
+  if (generals_.IsEmpty() || sum <= 0.1f) sum = 1.0f;
+  // The defend plans' shares are theirs to use once they exist.
+  (void)plans;
+}
+
+void CAIKing::PostAddOwnerArea() {
+  auto* event = new CKVEventPlain(_CKVEVT_ADD_OWNERAREA_, Id());
+  event->SetSendFlag(false);
+  event->SetHandleLocallyFlag(true);
+  PostEvent(event);
+}
+
+// Notices
+
+void CAIKing::OnArmyArrived(CUnit* army) {
+  if (!army || army->agent != this || !IsUnitFree(army)) return;
+  MergeArmy(army);
+  PostNeedEvent(kResourceArmy);
+}
+
+void CAIKing::OnFleetArrived(CUnit* fleet) {
+  if (!fleet || fleet->agent != this || !IsUnitFree(fleet)) return;
+  MergeFleet(fleet);
+  PostNeedEvent(kResourceFleet);
+}
+
+void CAIKing::OnProvinceChangedHands(CCountry* oldOwner, CProvince* province) {
+  if (!active || !province) return;
+  if (province->owner == owner) {
+    provinces_.Append(province);
+    province->planningAgent = this;
+    CheckProvinceRequests(province);
+  } else if (oldOwner == owner) {
+    provinces_.Remove(province);
+  }
+}
+
+void CAIKing::OnPeace(CCountry* a, CCountry* b) {
+  if (!owner || (a != owner && b != owner) || owner->IsAtWarWithAnyone()) return;
+  PostAddOwnerArea();
+}
+
+void CAIKing::OnWarDeclared(CCountry* declaring, CCountry* declaredUpon) {
+  if (!owner || (declaring != owner && declaredUpon != owner) || owner->coastShare <= 0.0f) return;
+  CCountry* enemy = declaring == owner ? declaredUpon : declaring;
+  if (!enemy) return;
+  for (CArea* area : Snapshot<CArea*>(enemy->areas)) {
+    bool sea = false;
+    bool ours = false;
+    for (const CAreaLink* link : area->links) {
+      sea = sea || link->area->AsSeaArea() != nullptr;
+      ours = ours || (link->area->AsLandArea() && GetAreaOwner(link->area) == owner);
+    }
+    bool assigned = false;
+    for (CAIMilitaryMinister* general : generals_) assigned = assigned || general->area == area;
+    if (!sea || ours || assigned) continue;
+    auto* general = new CAIWarGeneral(owner, this);
+    general->SetParent(this);
+    AdoptChild(general);
+    generals_.Append(general);
+    general->StartInArea(area);
+  }
 }
 
 // Requests

@@ -7,9 +7,14 @@
 #include "ai/agents/agent.h"
 #include "ai/plans/plan.h"
 
+class CAIBuildArmyPlan;
+class CAIMilitaryMinister;
 class CAINeed;
 class CAIPlan;
+class CAIRelationAgent;
 class CArea;
+
+inline constexpr int kRelationAgentSlots = 66;
 
 class CAIKing : public CAIAgent {
  public:
@@ -20,6 +25,27 @@ class CAIKing : public CAIAgent {
   // _CKVEVT_TICK_RESOURCE_ serves the kind's needs while active; _CKVEVT_ADD_OWNERAREA_ is
   // taken. Both answer 3.
   int HandleEvent(CKVEvent* event) override;
+
+  // Takes the country's units and provinces and its money, makes the diplomat, the builder,
+  // the relation agents, a General per land area and an Admiral per sea it touches,
+  // subscribes and schedules its first wake-up.
+  void Start() override;
+  // Recomputes the force demands, keeps a build-army plan, disbands one stranded army and
+  // wakes the need queues; then the next wake-up.
+  void WakeUp(int value) override;
+  // Unsubscribes, ends its children, lets go of every unit and its money.
+  void Stop() override;
+  void OnChildFinished(CAIAgent* child) override { OnChildEnded(child); }
+  void OnChildCancelled(CAIAgent* child) override { OnChildEnded(child); }
+
+  // Notices.
+  void OnArmyArrived(CUnit* army) override;
+  void OnArmyCombatEnded(CUnit* army) override { OnArmyArrived(army); }
+  void OnFleetArrived(CUnit* fleet) override;
+  void OnFleetCombatEnded(CUnit* fleet) override { OnFleetArrived(fleet); }
+  void OnProvinceChangedHands(CCountry* oldOwner, CProvince* province) override;
+  void OnPeace(CCountry* a, CCountry* b) override;
+  void OnWarDeclared(CCountry* declaring, CCountry* declaredUpon) override;
 
   CAIKing* GetKing() override { return this; }
   bool IsKing() const override { return true; }
@@ -67,9 +93,28 @@ class CAIKing : public CAIAgent {
 
   // The area graph's notices: a land area of the country gained or lost its border with a
   // sea area (the land area named too); a land area, of any country, is gone.
-  virtual void OnSeaLinkGained(CArea* /*sea*/) {}
-  virtual void OnSeaLinkLost(CArea* /*sea*/, CArea* /*land*/) {}
-  virtual void OnAreaRemoved(CArea* /*land*/) {}
+  virtual void OnSeaLinkGained(CArea* sea);
+  virtual void OnSeaLinkLost(CArea* sea, CArea* land);
+  virtual void OnAreaRemoved(CArea* land);
+  // One of the country's own land areas is new.
+  virtual void OnAreaAdded(CArea* land);
+
+  void UpdateForceDemands();
+  void MaintainArmyPlan();
+  void MakeGeneral(CArea* land);
+  void MakeAdmiral(CArea* sea);
+  CAIMilitaryMinister* FindAdmiral(const CArea* sea) const;
+  void SharePriorities();
+  void PostAddOwnerArea();
+
+  int ArmyRoom() const { return armyRoom_; }
+  int FleetDemand() const { return fleetDemand_; }
+  CAIRelationAgent* RelationAgent(int countryId) const {
+    return countryId >= 0 && countryId < kRelationAgentSlots ? relationAgents_[countryId] : nullptr;
+  }
+  const CList<CAIMilitaryMinister*>& Generals() const { return generals_; }
+  const CList<CAIMilitaryMinister*>& Admirals() const { return admirals_; }
+  CAIBuildArmyPlan* BuildArmyPlan() const { return buildArmyPlan_; }
 
   const CList<CAINeed*>& NeedQueue(int kind) const { return needs_[kind]; }
   const CList<CAIPlan*>& HolderList(int kind) const { return holders_[kind]; }
@@ -89,4 +134,14 @@ class CAIKing : public CAIAgent {
   std::array<CList<CAIPlan*>, kResourceKinds> holders_;
   std::array<bool, kResourceKinds> pending_{};
   bool holderWalk_ = false;
+  int armyRoom_ = 0;
+  int fleetDemand_ = 0;
+  std::array<CAIRelationAgent*, kRelationAgentSlots> relationAgents_{};
+  CList<CAIMilitaryMinister*> generals_;
+  CList<CAIMilitaryMinister*> admirals_;
+  CAIBuildArmyPlan* buildArmyPlan_ = nullptr;
+
+ private:
+  void OnChildEnded(CAIAgent* child);
+  void ScheduleNextWakeUp();
 };

@@ -149,7 +149,7 @@ TEST_F(AIAgentTest, CancelWithoutParentKillsItselfFinishDoesNot) {
 TEST_F(AIAgentTest, KillRefundsOnceAndOnlyToAnActiveKing) {
   RecordingKing king(a_);
   king.AssignNewId();
-  king.Start();
+  king.active = true;
   auto* plan = new TestPlan(&king, kPlanConquer);
   plan->AssignNewId();
   plan->money = 250.0f;

@@ -66,7 +66,9 @@ class AIWorldTest : public unit_test::UnitWorldTest {
       GetProvince(p)->harbourValue = 0;
     }
     MakeAIMap();
-    // Country A is the computer's; B, C and D stay plain.
+    // Country A is the computer's; B, C and D stay plain. The preferences file is flat, as
+    // the generated one.
+    WriteFile("ai/default.ai", "");
     RegisterComputerPlayers();
     ReplaceCountry(1, kControlComputer);
     a_ = GetCountry(1);

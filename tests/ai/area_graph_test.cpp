@@ -238,6 +238,7 @@ TEST(AIAreaGraphMapTest, RandomOwnerChangesKeepTheGraphExact) {
   options.scenario = "scenarios\\nykoping";
   options.days = 0;
   options.quiet = true;
+  options.ownBoxRecorder = false;
   std::string broken;
   int changes = 0;
   int areasAtStart = 0;

@@ -31,6 +31,7 @@ TEST(AIAgentGameTest, TeardownWithAgentsStillDyingLeavesNothing) {
   options.scenario = "scenarios\\nykoping";
   options.days = 3;
   options.quiet = true;
+  options.ownBoxRecorder = false;
   int kings = 0;
   int dying = 0;
   options.onDay = [&](int day) {

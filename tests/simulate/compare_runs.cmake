@@ -12,6 +12,18 @@ endforeach()
 if(NOT _out_a STREQUAL _out_b)
   message(FATAL_ERROR "two runs with one seed differ")
 endif()
+# The same with computer players leading every country.
+foreach(_run a b)
+  execute_process(COMMAND ${SIMULATE} --all-ai --ai-stats --scenario ${_scenario} --seed 11
+                          --days 400 --quiet
+                  RESULT_VARIABLE _rc OUTPUT_VARIABLE _ai_${_run} ERROR_QUIET)
+  if(NOT _rc EQUAL 0)
+    message(FATAL_ERROR "all-ai run ${_run} exited ${_rc}")
+  endif()
+endforeach()
+if(NOT _ai_a STREQUAL _ai_b)
+  message(FATAL_ERROR "two all-ai runs with one seed differ")
+endif()
 execute_process(COMMAND ${SIMULATE} --scenario ${_scenario} --seed 11 --days 137 --quiet
                         --save ${_save}
                 RESULT_VARIABLE _rc OUTPUT_VARIABLE _saved ERROR_QUIET)

@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "ai/ai_country.h"
+#include "ai/agents/agent.h"
+#include "ai/ai_checks.h"
 #include "ai/areas/area_graph.h"
 #include "core/error.h"
 #include "core/event.h"
@@ -102,6 +105,87 @@ void StepOneDay() {
   g_Scheduler.FlushOutgoing();
 }
 
+
+// The computer players' figures of --ai-stats, counted by the router's observer.
+struct AIFigures {
+  long long wars = 0;
+  long long captures = 0;
+  long long sieges = 0;
+  long long annexations = 0;
+  long long levels = 0;
+  long long armies = 0;
+  long long agentEvents = 0;
+  long long days = 0;
+  void Add(const AIFigures& other) {
+    wars += other.wars;
+    captures += other.captures;
+    sieges += other.sieges;
+    annexations += other.annexations;
+    levels += other.levels;
+    armies += other.armies;
+    agentEvents += other.agentEvents;
+    days += other.days;
+  }
+};
+AIFigures g_YearFigures;
+
+bool IsComputerCountryId(const CObjectId& id) {
+  if (id.type != kIdKindCountry) return false;
+  const CCountry* country = GetCountry(id.number);
+  return country && country->IsComputerPlayer();
+}
+
+void CountForFigures(const CKVEvent& event) {
+  const CObjectId receiver = event.GetReceiver();
+  switch (event.GetType()) {
+    case _CKVEVT_WE_DECLARE_WAR_:
+      if (IsComputerCountryId(receiver)) ++g_YearFigures.wars;
+      break;
+    case _CKVEVT_PROVCHANGECONTROL_:
+      ++g_YearFigures.captures;
+      break;
+    case _CKVEVT_PROVSIEGEWON_:
+      ++g_YearFigures.sieges;
+      break;
+    case _CKVEVT_FINISH_BUILD_IMPROVEMENT_:
+      if (IsComputerCountryId(receiver)) ++g_YearFigures.levels;
+      break;
+    case _CKVEVT_BUILD_ARMY_:
+      if (IsComputerCountryId(receiver)) ++g_YearFigures.armies;
+      break;
+    default:
+      break;
+  }
+  if (receiver.type >= kIdKindFirstSeries && dynamic_cast<CAIAgent*>(FindReceiver(receiver))) {
+    ++g_YearFigures.agentEvents;
+  }
+}
+
+int CountCountries() {
+  int n = 0;
+  for (const CCountry* country : g_Countries) n += country ? 1 : 0;
+  return n;
+}
+
+int CountKings() {
+  int n = 0;
+  for (CCountry* country : g_Countries) {
+    auto* computer = dynamic_cast<CAICountry*>(country);
+    n += computer && computer->HasKing() ? 1 : 0;
+  }
+  return n;
+}
+
+void PrintFigures(std::FILE* out, const std::string& label, const AIFigures& f) {
+  if (!out) return;
+  const double perDay = f.days > 0 ? static_cast<double>(f.agentEvents) / static_cast<double>(f.days) : 0.0;
+  std::fprintf(out,
+               "ai %s wars %lld captures %lld sieges %lld annexations %lld levels %lld armies %lld "
+               "events/day %.2f agents %zu kings %d\n",
+               label.c_str(), f.wars, f.captures, f.sieges, f.annexations, f.levels, f.armies, perDay,
+               LiveAgentCount(), CountKings());
+}
+
 }  // namespace
 
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
@@ -109,6 +193,14 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
     const std::string option = argv[i];
     if (option == "--quiet") {
       options.quiet = true;
+      continue;
+    }
+    if (option == "--all-ai") {
+      options.allAi = true;
+      continue;
+    }
+    if (option == "--ai-stats") {
+      options.aiStats = true;
       continue;
     }
     if (i + 1 >= argc) {
@@ -349,8 +441,14 @@ Game::Game(const Options& options) : ownBoxRecorder_(options.ownBoxRecorder) {
   }
   SetUpWorld(options.quiet, options.ownBoxRecorder);
   worldStarted_ = true;
+  if (options.allAi) {
+    // Undone with the game, so a later run in this process is the world's alone.
+    RegisterComputerPlayers();
+    GetGameSessionHooks().allowNoLocalPlayer = [] { return true; };
+    allAi_ = true;
+  }
   const std::string path = options.scenario + ".kvg";
-  const int player = FirstNation(path);
+  const int player = options.allAi ? 0 : FirstNation(path);
   ClearControlTypes();
   if (player > 0) g_ControlTypes[player] = kControlLocalPlayer;
   g_GameSession = new CGameSession(path, static_cast<int>(options.seed));
@@ -369,6 +467,11 @@ Game::~Game() {
     g_GameSession = nullptr;
     StopWorld();
   }
+  if (allAi_) {
+    UnregisterComputerPlayers();
+    GetGameSessionHooks().allowNoLocalPlayer = nullptr;
+    RegisterAreaGraph(false);
+  }
   if (silentLog_) SetLogLineSink(nullptr);
   if (worldStarted_ && ownBoxRecorder_) platform::ClearBoxRecorder();
   platform::ForgetOwnPaths();
@@ -386,6 +489,14 @@ int Run(const Options& options, std::FILE* out) {
   }
   int code = kOk;
   if (out) std::fprintf(out, "%s\n", Digest().c_str());
+  const bool figures = options.allAi && options.aiStats;
+  AIFigures total;
+  int countries = CountCountries();
+  if (figures) {
+    g_YearFigures = {};
+    SetDispatchObserver(&CountForFigures);
+  }
+  int year = GetCurrentDate().year;
   int month = GetCurrentDate().month;
   const std::int64_t firstDay = GetCurrentDate().DayCount();
   const std::int64_t saveDays = static_cast<std::int64_t>(options.saveEvery) * 12 * 30;
@@ -402,14 +513,27 @@ int Run(const Options& options, std::FILE* out) {
     if (broken.empty() && GetCurrentDate().month != month) {
       if (std::string graph = CheckAreaGraph(); !graph.empty()) broken = "area graph: " + graph;
     }
+    if (broken.empty() && options.allAi && GetCurrentDate().month != month) {
+      if (std::string ai = CheckComputerPlayers(); !ai.empty()) broken = "computer players: " + ai;
+    }
     if (!broken.empty()) {
       std::fprintf(stderr, "simulate: %s on day %d\n", broken.c_str(), day + 1);
       code = kInvariantBroken;
       break;
     }
+    if (figures) ++g_YearFigures.days;
     if (GetCurrentDate().month != month) {
       month = GetCurrentDate().month;
       if (out) std::fprintf(out, "%s\n", Digest().c_str());
+    }
+    if (figures && GetCurrentDate().year != year) {
+      const int now = CountCountries();
+      g_YearFigures.annexations = countries > now ? countries - now : 0;
+      countries = now;
+      PrintFigures(out, std::to_string(year), g_YearFigures);
+      total.Add(g_YearFigures);
+      g_YearFigures = {};
+      year = GetCurrentDate().year;
     }
     if (saveDays > 0 && GetCurrentDate().DayCount() - firstDay >= saveDays * (saves + 1)) {
       const std::string name = options.save + "_" + std::to_string(++saves);
@@ -423,6 +547,11 @@ int Run(const Options& options, std::FILE* out) {
   }
   if (code == kOk && options.onDay) options.onDay(day);
   if (code == kOk && out) std::fprintf(out, "%s\n", Digest().c_str());
+  if (figures) {
+    SetDispatchObserver(nullptr);
+    total.Add(g_YearFigures);
+    if (code == kOk) PrintFigures(out, "total", total);
+  }
   if (code == kOk && !options.save.empty() && saveDays == 0 &&
       SaveGameToFile(options.save + ".kvg") != 0) {
     std::fprintf(stderr, "simulate: could not save %s\n", options.save.c_str());

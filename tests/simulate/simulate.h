@@ -31,6 +31,10 @@ struct Options {
   std::function<void(int day)> onDay;
   // The log lines of the game are dropped (benchmarks).
   bool silentLog = false;
+  // Every country is led by a computer player (no local player's country).
+  bool allAi = false;
+  // With allAi: a line of the computer players' figures after each game year.
+  bool aiStats = false;
 };
 
 // Exit codes.
@@ -63,6 +67,7 @@ class Game {
   bool worldStarted_ = false;
   bool ownBoxRecorder_ = true;
   bool silentLog_ = false;
+  bool allAi_ = false;
   std::string failure_;
 };
 

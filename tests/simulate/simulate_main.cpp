@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "simulate: %s\n", error.c_str());
     std::fprintf(stderr,
                  "usage: simulate --scenario PATH [--data DIR] [--seed N] [--days N] "
-                 "[--save PATH [--save-every YEARS]] [--quiet]\n");
+                 "[--save PATH [--save-every YEARS]] [--all-ai [--ai-stats]] [--quiet]\n");
     return simulate::kNotPrepared;
   }
   return simulate::Run(options, stdout);

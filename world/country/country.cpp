@@ -622,14 +622,16 @@ void CCountry::AnnexCountry(int countryId) {
       AddVictoryPoints(500.0f);
     }
 
+    // A beaten computer player stops before its provinces move, so it does not answer the
+    // loss of each one.
+    beaten->OnBeaten();
+
     // The provinces leave the beaten country's list one by one: walk a copy.
     std::vector<int> provinces;
     for (int number : beaten->ownedprovinces) provinces.push_back(number);
     for (int number : provinces) {
       if (CProvince* province = GetProvince(number)) province->SetOwner(this);
     }
-
-    beaten->OnBeaten();
 
     std::vector<CUnit*> taken;
     for (CUnit* unit : beaten->units) taken.push_back(unit);

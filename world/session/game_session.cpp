@@ -132,7 +132,7 @@ bool CGameSession::PrepareGame() {
     Fail("Could not read " + fileName_ + " (" + std::to_string(load.errors) + " errors)");
     return false;
   }
-  if (!LocalPlayerHasCountry()) {
+  if (!LocalPlayerHasCountry() && !(g_SessionHooks.allowNoLocalPlayer && g_SessionHooks.allowNoLocalPlayer())) {
     Fail("No country for the player in " + fileName_);
     return false;
   }

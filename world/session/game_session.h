@@ -38,6 +38,10 @@ struct GameSessionHooks {
   // The town picture shown while a saved game loads; removed again.
   std::function<void()> showLoadPicture;
   std::function<void()> hideLoadPicture;
+  // A game whose every country the computer plays (the headless driver's test runs): a
+  // game without a local player's country is prepared all the same. The program never
+  // sets it.
+  std::function<bool()> allowNoLocalPlayer;
   // A preparation failed; the text says why.
   std::function<void(const std::string& report)> preparationFailed;
 };
