@@ -9,6 +9,7 @@
 #include "ai/ministers/ministers.h"
 #include "ai/plans/build_plans.h"
 #include "core/event_payloads.h"
+#include "core/keywords.h"
 #include "core/parse_context.h"
 #include "platform/random.h"
 #include "tests/ai/ai_world.h"
@@ -24,6 +25,10 @@ using namespace ai_test;
 
 class AIPrefsTest : public AIWorldTest {
  protected:
+  void SetUp() override {
+    AIWorldTest::SetUp();
+    RegisterKeywords();
+  }
   // Reads the text as a preferences file into the record; answers Read's answer.
   int ReadText(const std::string& text, CAIPrefs& prefs) {
     WriteFile("ai/test.ai", text);
