@@ -36,6 +36,7 @@
 #include "world/session/save_services.h"
 
 bool g_FogOff = false;
+bool g_HiddenSound = false;
 
 namespace {
 
@@ -215,6 +216,9 @@ int CPlayerCountry::HandleEvent(CKVEvent* event) {
       break;
     case _CKVEVT_TIMER_YEAR_:
       AutoSaveStep();
+      break;
+    case _CKVEVT_TIMER_TICK_LOOP_:
+      UpdateCursor();
       break;
     case _CKVEVT_TICK_ANIMATIONS_:
       for (auto& marker : markers_) marker->HandleEvent(event);

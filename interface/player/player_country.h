@@ -24,12 +24,18 @@ class CSelectionList : public CUnitList {
  public:
   // Hides the path arrows of its units.
   ~CSelectionList() override;
+  // Over the stacks of the provinces where the selected units stand: the first unit whose
+  // strength bar holds the point, the first army aboard a fleet whose cargo marker does.
+  CUnit* HitTestBars(int x, int y) override;
+  CUnit* HitTestCargo(int x, int y) override;
   // 1 fleets, 0 armies.
   std::uint8_t kind = 0;
 };
 
 // The console's fog-off switch: every province is shown.
 extern bool g_FogOff;
+// The console's hidden-sound switch: a spot on the map plays a sound when clicked.
+extern bool g_HiddenSound;
 
 class CPlayerCountry : public CCountry, public CInputHandler, public CButtonCommandTarget {
  public:
@@ -86,6 +92,8 @@ class CPlayerCountry : public CCountry, public CInputHandler, public CButtonComm
   bool IsDragging() const;
   // A right click orders the selection to the province under it: 3 when handled.
   int IssueMoveOrder(CKVEvent* event);
+  // The desktop's cursor for what lies under the mouse; answers the kind set.
+  int UpdateCursor();
   // A left button up that no order took: a rectangle or a single click selects.
   int OnLeftClick(CKVEvent* event);
   // Mode 0: the drag rectangle; mode 3: the selection markers.
@@ -93,7 +101,7 @@ class CPlayerCountry : public CCountry, public CInputHandler, public CButtonComm
   // The selected-bar picture over a selected unit's strength bar at the world point.
   void DrawSelectedBar(int x, int y, int parameter);
   // The unit keys: Home, Page Up and Down, the ten groups on the digit keys (with Ctrl:
-  // stored). 3 when the key was used.
+  // stored), merge 'm', split 's' and unload 'u'. 3 when the key was used.
   int OnKey(CKVEvent* event);
   // Group 1 .. 9 at 0 .. 8, group 0 at 9, as the saved game keeps them.
   CObjectIdList& Group(int digit) { return groups_[digit]; }
@@ -122,6 +130,9 @@ class CPlayerCountry : public CCountry, public CInputHandler, public CButtonComm
   // The selection sounds of a unit, and its acknowledgement of a move order.
   static void PlaySelectedSound(const CUnit* unit);
   static void PlayMoveSound(const CUnit* unit, bool atWar);
+  static void PlayBattleSound(const CUnit* unit);
+  // Key 'u': the selected fleets give way to the armies they carry.
+  void UnloadSelection();
   void SelectRectangle(int x0, int y0, int x1, int y1, bool add);
   void ClearSelection();
 

@@ -18,13 +18,16 @@
 #include "media/picture.h"
 #include "media/sound.h"
 #include "media/sprite.h"
+#include "core/text_database.h"
 #include "widgets/desktop.h"
+#include "widgets/message_box.h"
 #include "widgets/widget_input.h"
 #include "world/map/map_tables.h"
 #include "world/map/province.h"
 #include "world/units/land_unit.h"
 #include "world/units/naval_unit.h"
 #include "world/units/unit.h"
+#include "world/units/unit_list.h"
 
 namespace {
 
@@ -32,6 +35,23 @@ constexpr int kDragThreshold = 16;
 constexpr int kIllegalOrderSound = 1;
 constexpr int kOrderAnimationPriority = 401;
 constexpr int kOrderFrameTime = 4;
+constexpr int kHiddenSound = 99;
+constexpr int kUnloadArmyButton = 17;
+constexpr int kRebelCountryId = 65;
+constexpr int kKeyMerge = 'm';
+constexpr int kKeySplit = 's';
+constexpr int kKeyUnload = 'u';
+// The desktop's cursors.
+constexpr int kCursorAttackArmy = 0;
+constexpr int kCursorAttackNavy = 1;
+constexpr int kCursorClick = 2;
+constexpr int kCursorIllegal = 4;
+constexpr int kCursorLoad = 5;
+constexpr int kCursorMoveArmy = 6;
+constexpr int kCursorMoveNavy = 7;
+constexpr int kCursorSelect = 8;
+// The boarding refusal stays until it is answered.
+constexpr int kNoLoadLifetime = 999999999;
 
 bool ShiftHeld() { return g_Input && g_Input->IsShiftDown(); }
 
@@ -96,6 +116,25 @@ void ShowOrderAnimation(bool legal, const CPoint& target) {
 }  // namespace
 
 CSelectionList::~CSelectionList() { HidePathsAndClear(); }
+
+// The stacks of the provinces where the selected units stand.
+CUnit* CSelectionList::HitTestBars(int x, int y) {
+  for (CUnit* unit : *this) {
+    const CProvince* at = unit->GetLocation();
+    if (!at) continue;
+    if (CUnit* hit = CUnitList::HitTestBars(at->units, x, y)) return hit;
+  }
+  return nullptr;
+}
+
+CUnit* CSelectionList::HitTestCargo(int x, int y) {
+  for (CUnit* unit : *this) {
+    const CProvince* at = unit->GetLocation();
+    if (!at) continue;
+    if (CUnit* hit = CUnitList::HitTestCargo(at->units, x, y)) return hit;
+  }
+  return nullptr;
+}
 
 void DeleteOrderAnimations() {
   while (!COrderAnimation::Live().empty()) {
@@ -206,6 +245,36 @@ int CPlayerCountry::HitTestProvince(int x, int y) {
 int CPlayerCountry::HitTest(int x, int y) {
   hitObject_ = nullptr;
   if (!(g_MapLayers & kMapLayerUnits)) return HitTestProvince(x, y);
+  // The cargo markers and strength bars of the stacks where the selection stands.
+  if (!selection_.IsEmpty()) {
+    if (CUnit* carried = selection_.HitTestCargo(x, y); carried && Owns(carried)) {
+      hitObject_ = carried;
+      return 11;
+    }
+    if (CUnit* bar = selection_.HitTestBars(x, y); bar && Owns(bar)) {
+      hitObject_ = bar;
+      if (const CProvince* at = bar->GetLocation()) hitProvince_ = at->Number();
+      return 1;
+    }
+  }
+  // The flag markers: own units, and others in shown provinces.
+  for (CCountry* country : g_Countries) {
+    if (!country) continue;
+    for (CUnit* unit : country->units) {
+      if (!unit->flagSprite || !unit->flagSprite->HitTest(x, y)) continue;
+      hitObject_ = unit;
+      const CProvince* at = unit->GetLocation();
+      if (country == this) {
+        if (at) hitProvince_ = at->Number();
+        return 3;
+      }
+      if (at && at->visible) {
+        hitProvince_ = at->Number();
+        return 4;
+      }
+    }
+  }
+  hitObject_ = nullptr;
   // Own armies, and fleets at sea: the strongest own unit of that province answers.
   for (CUnit* unit : units) {
     if (unit->IsNavalUnit() && InPort(unit)) continue;
@@ -274,6 +343,16 @@ void CPlayerCountry::SelectRectangle(int x0, int y0, int x1, int y1, bool add) {
 int CPlayerCountry::OnLeftClick(CKVEvent* event) {
   const int x = widget_input::EventX(*event);
   const int y = widget_input::EventY(*event);
+  // The hidden sound's spot on the map.
+  if (g_HiddenSound) {
+    CPoint world;
+    if (ScreenToWorldChecked(x, y, world) && world.x >= 3680 && world.x <= 3698 && world.y >= 416 &&
+        world.y <= 434) {
+      if (g_Sound && !g_Sound->IsPlaying(kHiddenSound)) Play(kHiddenSound);
+      dragging = false;
+      return 3;
+    }
+  }
   if (IsDragging()) {
     SelectRectangle(dragStart.x, dragStart.y, x, y, ShiftHeld());
     dragging = false;
@@ -282,7 +361,7 @@ int CPlayerCountry::OnLeftClick(CKVEvent* event) {
   dragging = false;
   int code = HitTest(x, y);
   if (code == 2) code = HitTestProvince(x, y);
-  if (code == 1 && hitObject_) {
+  if ((code == 1 || code == 3) && hitObject_) {
     CUnit* unit = hitObject_;
     if (ShiftHeld()) {
       if (selection_.Contains(unit)) {
@@ -305,7 +384,22 @@ int CPlayerCountry::OnLeftClick(CKVEvent* event) {
     if (selection_.kind == (unit->IsNavalUnit() ? 1 : 0) || !ShiftHeld()) SelectUnit(unit);
     return 3;
   }
-  // The province windows come with their own work; a click on a province opens nothing.
+  if (code == 11 && hitObject_) {
+    // A carried army's marker: its fleet is selected and the unload button pressed.
+    CLandUnit* army = hitObject_->AsLandUnit();
+    ClearSelection();
+    if (army && army->carrier) SelectUnit(army->carrier);
+    if (InterfaceButton* unload = buttons_.GetButton(kUnloadArmyButton)) unload->OnPressed();
+    return 3;
+  }
+  // The build, province and diplomacy windows come with their own work: until then a click
+  // on a province opens nothing. Another country's province (not the rebels') answers as
+  // the diplomacy window would.
+  const CProvince* province = GetProvince(hitProvince_);
+  if (hitProvince_ != 0 && province && province->owner && province->owner != this &&
+      province->owner->GetCountryId() != kRebelCountryId) {
+    return 3;
+  }
   return 0;
 }
 
@@ -315,6 +409,21 @@ int CPlayerCountry::IssueMoveOrder(CKVEvent* event) {
   if (!event || event->GetType() != _CKVEVT_MOUSERBUP_ || selection_.IsEmpty()) return 0;
   const int x = widget_input::EventX(*event);
   const int y = widget_input::EventY(*event);
+  // Boarding: selected armies ordered onto an own fleet.
+  if (selection_.kind == 0 && HitTest(x, y) == 1 && hitObject_ && hitObject_->IsNavalUnit()) {
+    const CProvince* fleetAt = hitObject_->GetLocation();
+    if (!CUnitList::GetCommonLocation(selection_) || !fleetAt || fleetAt->IsLand()) return 3;
+    if (CUnitList::CanFleetsCarry(fleetAt->units, selection_)) {
+      if (ShiftHeld()) {
+        selection_.RequestMoveTo(fleetAt->Number(), false);
+      } else {
+        CUnitList::RequestNewDestination(selection_, fleetAt->Number());
+      }
+    } else if (fleetAt->HasUnits()) {
+      new CMessageBox(GetText("NOLOAD_ARMY"), kNoLoadLifetime);
+    }
+    return 3;
+  }
   CPoint target = ScreenToWorld(x, y);
   if (g_MiniMap && g_MiniMap->visible && g_MiniMap->Contains(x, y)) target = g_MiniMap->MinimapToWorld(x, y);
   int code = HitTest(x, y);
@@ -371,6 +480,56 @@ int CPlayerCountry::IssueMoveOrder(CKVEvent* event) {
   return 3;
 }
 
+// The cursor
+
+int CPlayerCountry::UpdateCursor() {
+  int mx = 0, my = 0;
+  widget_input::MousePosition(mx, my);
+  const int code = HitTest(mx, my);
+  int kind = kCursorSelect;
+  if (widget_input::IsLeftButtonDown()) {
+    kind = kCursorClick;
+  } else if ((g_Desktop && g_Desktop->IsCoveredByWindow(mx, my)) || selection_.IsEmpty()) {
+    kind = kCursorSelect;
+  } else {
+    const bool fleets = selection_.kind == 1;
+    CUnit* first = *selection_.begin();
+    // The province the province test found last, also when a unit was hit.
+    int d = !first->CanReachProvince(hitProvince_) ? kCursorIllegal
+            : fleets                               ? kCursorMoveNavy
+                                                   : kCursorMoveArmy;
+    const CCountry* target = nullptr;
+    const CProvince* province = GetProvince(hitProvince_);
+    switch (code) {
+      case 1:
+      case 3:
+        if (!fleets && hitObject_ && hitObject_->IsNavalUnit()) {
+          d = hitObject_->AsNavalUnit()->CanCarry(selection_) ? kCursorLoad : kCursorIllegal;
+        } else {
+          d = kCursorSelect;
+        }
+        if (g_Desktop) g_Desktop->SetCursor(d);
+        return d;
+      case 2:
+      case 4:
+        target = hitObject_ ? hitObject_->country : nullptr;
+        break;
+      case 6:
+        target = province ? province->owner : nullptr;
+        break;
+      case 8:
+        if (province && province->terrain != 6) d = kCursorIllegal;
+        break;
+      default:
+        break;
+    }
+    if (target && IsAtWarWith(target->GetCountryId())) d = fleets ? kCursorAttackNavy : kCursorAttackArmy;
+    kind = d;
+  }
+  if (g_Desktop) g_Desktop->SetCursor(kind);
+  return kind;
+}
+
 // Keys
 
 int CPlayerCountry::OnKey(CKVEvent* event) {
@@ -396,6 +555,30 @@ int CPlayerCountry::OnKey(CKVEvent* event) {
       const CPoint where = own[index]->sprite->GetPosition();
       SetViewCenter(where.x, where.y);
     }
+    return 0;
+  }
+  if (key == kKeyMerge) {
+    if (!selection_.IsEmpty() && CanMergeUnits(selection_)) {
+      CList<CObjectId> ids;
+      for (CUnit* unit : selection_) ids.Append(unit->Id());
+      RequestMerge(ids);
+      ClearSelection();
+      // The last of them that still exists stays selected.
+      CUnit* kept = nullptr;
+      for (const CObjectId& id : ids) {
+        // A merged unit is removed at once on the host and only waits for its kill.
+        if (auto* unit = dynamic_cast<CUnit*>(FindObjectById(id)); unit && Owns(unit) && !unit->dead) kept = unit;
+      }
+      if (kept) SelectUnit(kept);
+    }
+    return 3;
+  }
+  if (key == kKeySplit) {
+    if (!selection_.IsEmpty() && IsUnitAvailable(*selection_.begin())) RequestSplitArmy((*selection_.begin())->Id());
+    return 3;
+  }
+  if (key == kKeyUnload) {
+    if (!selection_.IsEmpty() && selection_.kind == 1) UnloadSelection();
     return 0;
   }
   if (key < '0' || key > '9' || !(g_MapLayers & kMapLayerUnits)) return 0;
@@ -428,11 +611,57 @@ int CPlayerCountry::OnKey(CKVEvent* event) {
   for (const CObjectId& id : group) ids.push_back(id);
   for (const CObjectId& id : ids) {
     auto* unit = dynamic_cast<CUnit*>(FindObjectById(id));
-    if (unit && Owns(unit) && !selection_.Contains(unit)) SelectUnit(unit);
+    if (unit && Owns(unit) && !unit->dead && !selection_.Contains(unit)) SelectUnit(unit);
   }
   Play(0);
   lastGroup_ = slot;
   return 3;
+}
+
+// Each selected fleet gives way to the armies it carries, placed beside it with their paths
+// shown; the kind stays that of fleets.
+void CPlayerCountry::UnloadSelection() {
+  auto* first = (*selection_.begin())->AsNavalUnit();
+  const CProvince* at = first ? first->GetLocation() : nullptr;
+  if (!first || !at || !first->CanUnload()) return;
+  bool anywhere = false;
+  for (int slot = 0; slot < at->landNeighbourCount && !anywhere; ++slot) {
+    anywhere = first->CanUnloadTo(at->NeighbourAt(slot));
+  }
+  if (!anywhere) return;
+  std::vector<CUnit*> fleets;
+  for (CUnit* unit : selection_) fleets.push_back(unit);
+  for (CUnit* unit : fleets) {
+    CNavalUnit* fleet = unit->AsNavalUnit();
+    if (!fleet) continue;
+    selection_.RemoveAndHidePath(fleet);
+    if (!fleet->cargo) continue;
+    const CPoint from = fleet->sprite ? fleet->sprite->GetPosition() : CPoint{};
+    for (CUnit* army : *fleet->cargo) {
+      if (army->sprite) army->sprite->SetPosition(from.x + 16, from.y - 6);
+      if (!selection_.Contains(army)) selection_.AddAndShowPath(army);
+    }
+  }
+}
+
+// The sounds of a selected unit in battle, each while it does not play already.
+void CPlayerCountry::PlayBattleSound(const CUnit* unit) {
+  if (!g_Sound) return;
+  if (unit->IsLandUnit()) {
+    if (IsFighting(unit)) {
+      if (!g_Sound->IsPlaying(36) && !g_Sound->IsPlaying(37) && !g_Sound->IsPlaying(38) &&
+          !g_Sound->IsPlaying(39)) {
+        g_Sound->PlayOneOf4(36, 37, 38, 39);
+      }
+    } else if (unit->IsInSiege() && !g_Sound->IsPlaying(35)) {
+      Play(35);
+    }
+    return;
+  }
+  if (unit->IsInCombat()) {
+    const int sound = SpriteLevel(unit) <= 2 ? 96 : 97;
+    if (!g_Sound->IsPlaying(sound)) Play(sound);
+  }
 }
 
 // Drawing
@@ -452,11 +681,22 @@ int CPlayerCountry::Draw(int mode) {
       }
       marker->SetPosition(at.x, at.y);
       marker->Draw(3);
+      if (!InPort(unit)) PlayBattleSound(unit);
     }
     return 0;
   }
-  if (mode != 0 || !(g_MapLayers & kMapLayerUnits) || !g_BackBuffer) return 0;
-  if (!widget_input::IsLeftButtonDown() || !IsDragging()) return 0;
+  if (mode != 0 || !(g_MapLayers & kMapLayerUnits)) return 0;
+  // Carried armies that are selected or on their way, drawn as one stack; the temporary list
+  // hides their paths as it goes, so carried armies show no path arrows.
+  {
+    CSelectionList carried;
+    for (CUnit* unit : units) {
+      const CLandUnit* army = unit->AsLandUnit();
+      if (army && army->carrier && (selection_.Contains(unit) || !unit->path.IsEmpty())) carried.Append(unit);
+    }
+    if (!carried.IsEmpty()) carried.DrawAllRoles(false, 0);
+  }
+  if (!g_BackBuffer || !widget_input::IsLeftButtonDown() || !IsDragging()) return 0;
   int mx = 0, my = 0;
   widget_input::MousePosition(mx, my);
   const std::uint16_t pen = g_BackBuffer->PenColour();

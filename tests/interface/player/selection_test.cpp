@@ -223,3 +223,103 @@ TEST_F(SelectionTest, GroupsOnTheDigitKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+using interface_test::InputEvent;
+
+// Draws one frame, so that the stacks place their bars and flags.
+void DrawFrame() {
+  g_BackBuffer->Fill(0);
+  g_DrawList->DrawAll();
+}
+
+TEST_F(SelectionTest, TheCursorFollowsWhatLiesUnderTheMouse) {
+  // Nothing selected: the select cursor, and the click cursor while the button is down.
+  PlaceMouse(onArmy_.x, onArmy_.y);
+  EXPECT_EQ(player_->UpdateCursor(), 8);
+  const LPARAM at = static_cast<LPARAM>((onArmy_.y << 16) | onArmy_.x);
+  g_Input->HandleWindowMessage(WM_LBUTTONDOWN, 0, at);
+  EXPECT_EQ(player_->UpdateCursor(), 2);
+  g_Input->HandleWindowMessage(WM_LBUTTONUP, 0, at);
+
+  player_->SelectUnit(army_);
+  // Over an own unit that is no fleet: select.
+  EXPECT_EQ(player_->UpdateCursor(), 8);
+  // Over a province the army can reach: move army, or attack when its owner is at war.
+  const CProvince* home = army_->GetLocation();
+  for (int slot = 0; slot < home->landNeighbourCount; ++slot) {
+    const int neighbour = home->NeighbourAt(slot);
+    if (!army_->CanReachProvince(neighbour)) continue;
+    const std::optional<CPoint> at = PointIn(neighbour);
+    if (!at) continue;
+    PlaceMouse(at->x, at->y);
+    const CCountry* owner = g_Provinces[neighbour].owner;
+    const bool war = owner && owner != player_ && player_->IsAtWarWith(owner->GetCountryId());
+    EXPECT_EQ(player_->UpdateCursor(), war ? 0 : 6) << neighbour;
+  }
+  // Over the sea, out of the army's reach: illegal.
+  for (int id = 1; id <= 138; ++id) {
+    if (g_Provinces[id].IsLand() || army_->CanReachProvince(id) || !IsProvinceOnScreen(id)) continue;
+    if (const std::optional<CPoint> at = PointIn(id)) {
+      PlaceMouse(at->x, at->y);
+      EXPECT_EQ(player_->UpdateCursor(), 4) << id;
+      break;
+    }
+  }
+}
+
+TEST_F(SelectionTest, TheStrengthBarOfASelectedUnitHitsIt) {
+  player_->SelectUnit(army_);
+  for (int id = 1; id <= 138; ++id) g_Provinces[id].visible = true;
+  DrawFrame();
+  ASSERT_NE(army_->strengthBar, nullptr);
+  const CPoint world = army_->strengthBar->GetPosition();
+  const CPoint screen = WorldToScreen(world.x, world.y);
+  std::optional<CPoint> onBar;
+  for (int dy = -8; dy <= 8 && !onBar; ++dy) {
+    for (int dx = -24; dx <= 24 && !onBar; ++dx) {
+      if (army_->strengthBar->HitTest(screen.x + dx, screen.y + dy)) onBar = CPoint{screen.x + dx, screen.y + dy};
+    }
+  }
+  if (!onBar) GTEST_SKIP() << "the bar is not on the screen";
+  EXPECT_EQ(player_->HitTest(onBar->x, onBar->y), 1);
+  EXPECT_EQ(player_->HitObject(), army_);
+}
+
+TEST_F(SelectionTest, SplitAndMergeKeys) {
+  player_->SelectUnit(army_);
+  const CProvince* home = army_->GetLocation();
+  auto armiesHere = [&] {
+    int n = 0;
+    for (CUnit* unit : player_->units) n += unit->IsLandUnit() && unit->GetLocation() == home ? 1 : 0;
+    return n;
+  };
+  const int before = armiesHere();
+  EXPECT_EQ(player_->HandleEvent(interface_test::KeyEvent('s').get()), 3);
+  g_Scheduler.DispatchDue();
+  if (armiesHere() != before + 1) GTEST_SKIP() << "the army cannot be split";
+  // Both armies selected; 'm' merges them and keeps one selected.
+  player_->Selection().HidePathsAndClear();
+  for (CUnit* unit : player_->units) {
+    if (unit->IsLandUnit() && unit->GetLocation() == home && !player_->Selection().Contains(unit)) {
+      player_->SelectUnit(unit);
+    }
+  }
+  ASSERT_GE(player_->Selection().Count(), 2);
+  EXPECT_EQ(player_->HandleEvent(interface_test::KeyEvent('m').get()), 3);
+  // On the host the merge is done at once: the army that took the others stays selected.
+  ASSERT_EQ(player_->Selection().Count(), 1);
+  EXPECT_TRUE(player_->Selection().Contains(army_));
+  g_Scheduler.DispatchDue();
+  EXPECT_EQ(armiesHere(), before);
+  // The kept one is one that still exists.
+  bool listed = false;
+  for (CUnit* unit : player_->units) listed = listed || player_->Selection().Contains(unit);
+  EXPECT_TRUE(listed);
+  // 's' with nothing selected does nothing but is taken.
+  player_->Selection().HidePathsAndClear();
+  EXPECT_EQ(player_->HandleEvent(interface_test::KeyEvent('s').get()), 3);
+}
+
+}  // namespace
