@@ -11,6 +11,13 @@
 #include "interface/map_view/map_view.h"
 #include "interface/map_view/mini_map.h"
 #include "interface/map_view/view_state.h"
+#include "interface/player/player_country.h"
+#include "core/scheduler.h"
+#include "world/map/province.h"
+#include "world/units/unit.h"
+#include "world/units/land_unit.h"
+#include "world/session/globals.h"
+#include <vector>
 #include "media/graphics.h"
 #include "media/image.h"
 #include "platform/display.h"
@@ -31,6 +38,8 @@ interface_test::MapGame* Game() {
       g_Graphics = CGraphics::CreateGraphicsSystem();
       CGraphics::SetVideoMode(800, 600, 16, false);
     }
+    // The human player's country, whose hit test the selection benchmark times.
+    RegisterPlayerCountry();
     auto* made = new interface_test::MapGame;
     made->Start();
     if (g_MiniMap) g_MiniMap->Refresh();
@@ -106,5 +115,56 @@ void BM_MiniMapRefresh(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_MiniMapRefresh)->Unit(benchmark::kMicrosecond);
+
+// The player's hit test at one point on the map that no unit covers, so that every unit is
+// asked: over the scenario's units (0) and with armies added until 500 units stand on the
+// map (1); the added armies are removed again afterwards.
+void BM_HitTest(benchmark::State& state) {
+  CPlayerCountry* player = Game() ? PlayerCountry() : nullptr;
+  if (!player) {
+    state.SkipWithError("no player country");
+    return;
+  }
+  CentreOnPlayer(0);
+  for (int id = 1; id <= 138; ++id) g_Provinces[id].visible = true;
+  DrawPasses();
+  std::vector<CObjectId> added;
+  if (state.range(0) == 1) {
+    int count = 0;
+    for (CCountry* country : g_Countries) count += country ? static_cast<int>(country->units.Count()) : 0;
+    const int troops[kTroopTypeCount] = {100, 0, 0, 0, 0};
+    for (int id = 1; count < 500; id = id % 138 + 1) {
+      CProvince& province = g_Provinces[id];
+      if (!province.IsLand() || !province.owner) continue;
+      const CObjectId unitId = NewObjectId();
+      if (province.owner->RaiseArmy(id, unitId, GetCurrentDate(), troops, true, CObjectId{}, CObjectId{})) {
+        added.push_back(unitId);
+        ++count;
+      }
+    }
+    DrawPasses();
+  }
+  // A point of land or sea that no unit answers.
+  int px = 400, py = 300;
+  for (int y = 40; y < 560; y += 8) {
+    for (int x = 40; x < 760; x += 8) {
+      if (player->HitTest(x, y) >= 5) {
+        px = x;
+        py = y;
+        y = 560;
+        break;
+      }
+    }
+  }
+  RunAgainstCopy(state, [&] { benchmark::DoNotOptimize(player->HitTest(px, py)); });
+  for (const CObjectId& id : added) {
+    if (CUnit* unit = dynamic_cast<CUnit*>(FindObjectById(id)); unit && unit->country) {
+      unit->quietRemoval = 1;
+      unit->country->RemoveUnit(id);
+    }
+  }
+  g_Scheduler.DispatchDue();
+}
+BENCHMARK(BM_HitTest)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

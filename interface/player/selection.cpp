@@ -419,7 +419,7 @@ int CPlayerCountry::IssueMoveOrder(CKVEvent* event) {
       } else {
         CUnitList::RequestNewDestination(selection_, fleetAt->Number());
       }
-    } else if (fleetAt->HasUnits()) {
+    } else if (fleetAt->HasUnits() && g_Desktop) {
       new CMessageBox(GetText("NOLOAD_ARMY"), kNoLoadLifetime);
     }
     return 3;

@@ -19,6 +19,7 @@
 #include "tests/interface/map_game.h"
 #include "world/map/province.h"
 #include "world/session/save_services.h"
+#include "world/units/naval_unit.h"
 #include "world/units/unit.h"
 
 namespace {
@@ -320,6 +321,50 @@ TEST_F(SelectionTest, SplitAndMergeKeys) {
   // 's' with nothing selected does nothing but is taken.
   player_->Selection().HidePathsAndClear();
   EXPECT_EQ(player_->HandleEvent(interface_test::KeyEvent('s').get()), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// A right click with armies selected on an own fleet at sea orders them aboard: to the
+// fleet's sea province, when its fleets can carry them.
+TEST_F(SelectionTest, ArmiesOrderedOntoAFleetGoToItsSeaProvince) {
+  CUnit* fleet = nullptr;
+  for (CUnit* unit : player_->units) {
+    if (unit->IsNavalUnit() && unit->GetLocation() && !unit->GetLocation()->IsLand()) fleet = unit;
+  }
+  if (!fleet) GTEST_SKIP() << "the player has no fleet at sea";
+  const CPoint world = fleet->sprite->GetPosition();
+  SetViewCenter(world.x, world.y);
+  for (int id = 1; id <= 138; ++id) g_Provinces[id].visible = true;
+  g_BackBuffer->Fill(0);
+  g_DrawList->DrawAll();
+  const CPoint screen = WorldToScreen(world.x, world.y);
+  std::optional<CPoint> onFleet;
+  for (int dy = -30; dy <= 30 && !onFleet; ++dy) {
+    for (int dx = -30; dx <= 30 && !onFleet; ++dx) {
+      if (player_->HitTest(screen.x + dx, screen.y + dy) == 1 && player_->HitObject() &&
+          player_->HitObject()->IsNavalUnit()) {
+        onFleet = CPoint{screen.x + dx, screen.y + dy};
+      }
+    }
+  }
+  ASSERT_TRUE(onFleet.has_value());
+  CUnit* hit = player_->HitObject();
+  player_->SelectUnit(army_);
+  const bool carries = CUnitList::CanFleetsCarry(hit->GetLocation()->units, player_->Selection());
+  sound_.played.clear();
+  EXPECT_EQ(Click(_CKVEVT_MOUSERBUP_, onFleet->x, onFleet->y), 3);
+  // Boarding plays no acknowledgement and shows no order picture's sound.
+  EXPECT_TRUE(sound_.played.empty());
+  g_Scheduler.DispatchDue();
+  if (carries && army_->CanReachProvince(hit->GetLocation()->Number())) {
+    EXPECT_EQ(army_->GetDestination(), hit->GetLocation()->Number());
+  }
+  // The cursor over the fleet says whether it can take the selection.
+  PlaceMouse(onFleet->x, onFleet->y);
+  EXPECT_EQ(player_->UpdateCursor(), hit->AsNavalUnit()->CanCarry(player_->Selection()) ? 5 : 4);
 }
 
 }  // namespace
