@@ -13,6 +13,7 @@
 #include "media/image.h"
 #include "media/palette.h"
 #include "media/picture.h"
+#include "widgets/desktop.h"
 #include "widgets/widget_input.h"
 #include "widgets/widget_services.h"
 #include "widgets/window_spans.h"
@@ -21,6 +22,20 @@ CWindowTiles* g_WindowTiles16 = nullptr;
 CWindowTiles* g_WindowTiles8 = nullptr;
 CWindowCascade g_WindowCascade;
 CFramedWindow* g_LastFramedWindow = nullptr;
+
+std::uint64_t NextWindowSerial() {
+  static std::uint64_t next = 0;
+  return ++next;
+}
+
+CFramedWindow* FindWindowBySerial(std::uint64_t serial) {
+  if (g_Desktop == nullptr || serial == 0) return nullptr;
+  for (CElement* element : g_Desktop->WindowLayer()) {
+    auto* window = dynamic_cast<CFramedWindow*>(element);
+    if (window != nullptr && window->Serial() == serial) return window;
+  }
+  return nullptr;
+}
 int g_OpenMessageBoxes = 0;
 
 namespace {

@@ -5,6 +5,7 @@
 // brightness. A window can be dragged with the left mouse button. Also here: the two tile
 // sets, the cascade of default positions and the pause counting of message boxes.
 #pragma once
+#include <cstdint>
 #include <array>
 #include <memory>
 
@@ -68,6 +69,11 @@ extern CFramedWindow* g_LastFramedWindow;
 // The number of open message boxes.
 extern int g_OpenMessageBoxes;
 
+// The serial of the next window made.
+std::uint64_t NextWindowSerial();
+// The window of the desktop's window layer with the serial; null when it has gone.
+CFramedWindow* FindWindowBySerial(std::uint64_t serial);
+
 class CFramedWindow : public CElement {
  public:
   // The translucent key colour of window images, and the mask that keeps a quarter of the
@@ -110,6 +116,8 @@ class CFramedWindow : public CElement {
   int Height() const { return height_; }
   int TileSize() const { return tileSize_; }
   bool IsDragging() const { return dragging_; }
+  // A number no other window of the run shares: a handle that outlives the window.
+  std::uint64_t Serial() const { return serial_; }
   bool HasShadow() const { return shadow_; }
   void SetPosition(int x, int y) {
     x_ = x;
@@ -134,6 +142,7 @@ class CFramedWindow : public CElement {
   int x_ = 0;
   int y_ = 0;
   bool dragging_ = false;
+  std::uint64_t serial_ = NextWindowSerial();
   int tileSize_ = 16;
   int grabX_ = 0;
   int grabY_ = 0;

@@ -6,7 +6,9 @@
 #include "core/error.h"
 #include "core/text_database.h"
 #include "core/text_format.h"
+#include "interface/messages/message_boxes.h"
 #include "interface/messages/message_log.h"
+#include "widgets/desktop.h"
 #include "world/combat/combat.h"
 #include "world/country/country.h"
 #include "world/country/country_notices.h"
@@ -181,7 +183,11 @@ void ShowMessage(int type, int country, const std::string& text, int value) {
       // Proposals are answered through the diplomacy pop-ups, not a message box.
       return;
   }
-  if (g_Displays.showBox) g_Displays.showBox(request);
+  if (g_Displays.showBox) {
+    g_Displays.showBox(request);
+  } else if (g_Desktop != nullptr) {
+    OpenMessageBox(request);
+  }
 }
 
 void ReplaceMasterCall(std::string& text) {

@@ -569,6 +569,7 @@ TEST(WorldContent, TextDatabaseHoldsEveryKeyTheGameAsksFor) {
     keys.push_back("FE_STAT" + std::to_string(i));
   }
   for (int i = 1; i <= 6; ++i) keys.push_back("MESS_MASTERCALL" + std::to_string(i));
+  keys.push_back("HISTORY");
   for (const char* month : {"JANUARY", "FEBRUARY", "MARCH", "APRIL", "MAY", "JUNE", "JULY",
                             "AUGUST", "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"})
     keys.push_back(month);

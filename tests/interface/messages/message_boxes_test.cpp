@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/draw_list.h"
+#include "core/event.h"
+#include "core/event_types.h"
+#include "core/game_clock.h"
+#include "core/text_database.h"
+#include "interface/map_view/view_state.h"
+#include "interface/messages/message_boxes.h"
+#include "interface/messages/message_types.h"
+#include "media/font.h"
+#include "media/graphics.h"
+#include "tests/interface/interface_test_support.h"
+#include "widgets/desktop.h"
+#include "widgets/framed_window.h"
+#include "widgets/text_button.h"
+#include "widgets/widget_input.h"
+#include "widgets/window_spans.h"
+
+namespace {
+
+using interface_test::InputEvent;
+using interface_test::KeyEvent;
+
+widget_input::MouseState g_Mouse;
+
+class MessageBoxes : public interface_test::ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    StartScreen();
+    ASSERT_TRUE(g_TextDatabase.Load(0));
+    g_FontRegistry = new CFontRegistry;
+    LoadStartupFonts();
+    LoadButtonSkins();
+    g_WindowTiles16 = new CWindowTiles;
+    g_WindowTiles16->Load(16);
+    g_WindowTiles8 = new CWindowTiles;
+    g_WindowTiles8->Load(8);
+    AllocWindowSpans();
+    g_DrawList = new CDrawList;
+    g_Desktop = new CDesktop;
+    interface_test::ResetViewState();
+    g_Mouse = {};
+    widget_input::SetMouseSource([] { return g_Mouse; });
+    g_GameClock = new CGameClock(15);
+    savedFlags_ = g_MessageTypeFlags;
+  }
+  void TearDown() override {
+    g_MessageTypeFlags = savedFlags_;
+    MessageDisplaysForUpdate() = {};
+    delete g_GameClock;
+    g_GameClock = nullptr;
+    delete g_Desktop;
+    g_Desktop = nullptr;
+    delete g_DrawList;
+    g_DrawList = nullptr;
+    FreeWindowSpans();
+    for (CWindowTiles** tiles : {&g_WindowTiles16, &g_WindowTiles8}) {
+      (*tiles)->Free();
+      delete *tiles;
+      *tiles = nullptr;
+    }
+    FreeButtonSkins();
+    DestroyStartupFonts();
+    delete g_FontRegistry;
+    g_FontRegistry = nullptr;
+    widget_input::SetMouseSource(nullptr);
+    ScreenTest::TearDown();
+  }
+  static MessageBoxRequest Request(int type, int value) {
+    MessageBoxRequest r;
+    r.type = type;
+    r.mode = g_MessageTypes[type].mode;
+    r.country = 1;
+    r.category = g_MessageTypes[type].category;
+    r.text = "A header;The first section of the message;The second";
+    r.button1 = "Button one";
+    r.button2 = "Button two";
+    r.value = value;
+    r.gotoBox = r.mode == 3 && value > 0;
+    if (r.gotoBox) r.button2 = "Goto";
+    return r;
+  }
+  static int Click(CMessageBoxWindow* box, CTextButton* button) {
+    const int x = button->X() + button->GetWidth() / 2, y = button->Y() + button->GetHeight() / 2;
+    box->HandleEvent(InputEvent(_CKVEVT_MOUSELBDOWN_, x, y).get());
+    return box->HandleEvent(InputEvent(_CKVEVT_MOUSELBUP_, x, y).get());
+  }
+  static int Windows() { return g_Desktop->WindowLayer().Count(); }
+  // The close-all event offered until the layer is empty (each offer closes one window).
+  static void CloseAllWindows() {
+    auto event = InputEvent(_CKVEVT_CLOSEALLWINDOWS_, 0, 0);
+    for (int guard = 0; Windows() > 0 && guard < 100; ++guard)
+      g_Desktop->WindowLayer().HandleEvent(event.get());
+  }
+  std::array<MessageTypeFlags, kMessageTypeCount> savedFlags_{};
+};
+
+// Each class's buttons at its quarters, their bottoms 16 above the window's.
+TEST_F(MessageBoxes, ButtonsLieInTheirQuarters) {
+  struct Case {
+    int type, value;
+    int button1, button2, history;  // quarter of the centre (1 to 3), 0 none
+  } cases[] = {
+      {5, -1, 2, 0, 0},  // COneButtonMessage
+      {3, 12, 1, 3, 0},  // CGotoMessage
+      {0, 12, 2, 3, 1},  // CEventGotoMessage
+      {0, 0, 3, 0, 1},   // CEventHistoryMessage
+  };
+  for (const Case& c : cases) {
+    CMessageBoxWindow* box = OpenMessageBox(Request(c.type, c.value));
+    ASSERT_NE(box, nullptr);
+    auto check = [&](CTextButton* button, int quarter, const char* what) {
+      if (quarter == 0) {
+        EXPECT_EQ(button, nullptr) << what << " of type " << c.type;
+        return;
+      }
+      ASSERT_NE(button, nullptr) << what << " of type " << c.type;
+      const int centre = button->X() - box->X() + button->GetWidth() / 2;
+      EXPECT_NEAR(centre, box->Width() * quarter / 4, 1) << what << " of type " << c.type;
+      EXPECT_EQ(button->Y() - box->Y() + button->GetHeight(), box->Height() - 16) << what;
+    };
+    check(box->Button1(), c.button1, "button 1");
+    check(box->Button2(), c.button2, "button 2");
+    check(box->HistoryButton(), c.history, "history");
+    delete box;
+  }
+  // Mode 2 (no row has it): button 1 left, button 2 right.
+  MessageBoxRequest two = Request(5, -1);
+  two.mode = 2;
+  CMessageBoxWindow* box = OpenMessageBox(two);
+  ASSERT_NE(box->Button2(), nullptr);
+  EXPECT_LT(box->Button1()->X(), box->Button2()->X());
+  EXPECT_EQ(Click(box, box->Button2()), 3);  // nothing else happens
+  delete box;
+}
+
+TEST_F(MessageBoxes, GotoStaysOpenButtonOneCloses) {
+  std::vector<int> setups;
+  MessageDisplaysForUpdate().openSetupDialog = [&](int type, int, int) { setups.push_back(type); };
+  SetViewCenter(2500, 2500);
+  const CPoint before = g_ViewCenter;
+  CMessageBoxWindow* box = OpenMessageBox(Request(3, 12));
+  EXPECT_EQ(Click(box, box->Button2()), 3);
+  const CPoint after = g_ViewCenter;
+  SetViewCenter(before.x, before.y);
+  const CPoint target = GetProvinceCenter(12);
+  SetViewCenter(target.x, target.y);
+  EXPECT_EQ(after.x, g_ViewCenter.x);
+  EXPECT_EQ(after.y, g_ViewCenter.y);
+  // A right click over the box opens its setup dialog at the point.
+  EXPECT_EQ(box->HandleEvent(InputEvent(_CKVEVT_MOUSERBUP_, box->X() + 40, box->Y() + 40).get()), 3);
+  EXPECT_EQ(setups, std::vector<int>{3});
+  g_BackBuffer->Fill(CGraphics::MakeColour(40, 90, 140));
+  ResetWindowSpans();
+  box->Draw(0);
+  ASSERT_TRUE(interface_test::WriteBackBuffer("message_box.bmp"));
+  EXPECT_EQ(Click(box, box->Button1()), 1);
+  delete box;
+  // Enter closes too; the space bar is Goto.
+  box = OpenMessageBox(Request(3, 12));
+  EXPECT_EQ(box->HandleEvent(KeyEvent(32).get()), 3);
+  EXPECT_EQ(box->HandleEvent(KeyEvent(13).get()), 1);
+  delete box;
+}
+
+TEST_F(MessageBoxes, TheHistoryButtonOpensOneBoxAtATime) {
+  g_MessageTypeFlags[1].shown = 1;
+  g_MessageTypeFlags[1].box = 1;
+  g_MessageTypeFlags[27].shown = 1;
+  g_MessageTypeFlags[27].box = 1;
+  MessageDisplaysForUpdate().showBox = [](const MessageBoxRequest&) {};  // the texts only
+  PostGameMessage5(27, 1, "d", "first text", "b", "c", "fourth text");
+  MessageDisplaysForUpdate() = {};
+  CMessageBoxWindow* box = OpenMessageBox(Request(0, 0));
+  const int start = Windows();
+  EXPECT_EQ(Click(box, box->HistoryButton()), 3);
+  ASSERT_EQ(Windows(), start + 1);
+  EXPECT_NE(box->OpenedWindow(), 0u);
+  // Again while it is open: nothing.
+  Click(box, box->HistoryButton());
+  EXPECT_EQ(Windows(), start + 1);
+  EXPECT_TRUE(box->HistoryButton()->IsDisabled());
+  // The history box closes; the button works again.
+  CFramedWindow* history = FindWindowBySerial(box->OpenedWindow());
+  ASSERT_NE(history, nullptr);
+  delete history;
+  EXPECT_EQ(Windows(), start);
+  EXPECT_EQ(Click(box, box->HistoryButton()), 3);
+  EXPECT_EQ(Windows(), start + 1);
+  delete box;
+  // The window layer closes every window, the history box and the box with it; a freed
+  // window is never looked at, and a new box's history button works.
+  box = OpenMessageBox(Request(0, 0));
+  Click(box, box->HistoryButton());
+  const std::uint64_t opened = box->OpenedWindow();
+  CloseAllWindows();
+  EXPECT_EQ(Windows(), 0);
+  EXPECT_EQ(FindWindowBySerial(opened), nullptr);
+  box = OpenMessageBox(Request(0, 0));
+  EXPECT_EQ(Click(box, box->HistoryButton()), 3);
+  EXPECT_EQ(Windows(), 2);
+  CloseAllWindows();
+}
+
+}  // namespace
