@@ -1,6 +1,7 @@
 #include "ai/ai_country.h"
 
 #include "ai/agents/king.h"
+#include "ai/agents/needs.h"
 #include "ai/agents/notification_hub.h"
 #include "ai/ai_prefs.h"
 #include "ai/areas/area_graph.h"
@@ -106,7 +107,39 @@ int CAICountry::OnMarriageProposal(CKVEvent* event) {
   return CCountry::OnMarriageProposal(event);
 }
 
+namespace {
+
+bool ReportFigures(const CCountry* country, ComputerPlayerFigures& figures) {
+  const auto* computer = dynamic_cast<const CAICountry*>(country);
+  const CAIKing* king = computer ? computer->GetKing() : nullptr;
+  if (!king) return false;
+  figures = {};
+  figures.money = king->GetMoney();
+  for (CAIPlan* holder : king->HolderList(kResourceMoney)) {
+    if (!holder) continue;
+    ++figures.moneyHolders;
+    if (figures.firstHolders.size() < 2) {
+      figures.firstHolders.push_back({holder->RootScore(), holder->GetClassName(), holder->GetMoney()});
+    }
+  }
+  for (const CAINeed* need : king->NeedQueue(kResourceMoney)) {
+    ++figures.moneyRequests;
+    if (need->requester && !need->IsSatisfied() && figures.openRequests.size() < 8) {
+      figures.openRequests.push_back(
+          {need->GetPriority(), need->requester->GetClassName(), need->GetAmount()});
+    }
+  }
+  for (const CAIMilitaryMinister* general : king->Generals()) {
+    ++figures.generals;
+    figures.generalChildren += general->children.Count();
+  }
+  return true;
+}
+
+}  // namespace
+
 void RegisterComputerPlayers() {
+  CountryServicesForUpdate().computerPlayerFigures = &ReportFigures;
   SetComputerPlayerFactory([](int countryId) -> CCountry* { return new CAICountry(countryId); });
   RegisterAIPreferences();
   RegisterNotificationHub();
@@ -123,6 +156,7 @@ void RegisterComputerPlayers() {
 void UnregisterComputerPlayers() {
   SetComputerPlayerFactory(nullptr);
   CountryServicesForUpdate().makePreferences = nullptr;
+  CountryServicesForUpdate().computerPlayerFigures = nullptr;
   CountryServicesForUpdate().handUnitToKing = nullptr;
   UnregisterNotificationHub();
 }

@@ -344,3 +344,50 @@ TEST_F(AIKingTest, AnnexationCancelsTheBeatenKingAndTheWinnerTakesItsArmies) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace ai_test;
+
+// A plan that holds money.
+class Purse : public CAIPlan {
+ public:
+  Purse(CAIKing* king, float setScore) : CAIPlan(king) { score = setScore; }
+  int GetPlanType() const override { return kPlanConquer; }
+  float GetMoney() const override { return money; }
+  void AddMoney(float amount) override { money += amount; }
+  float money = 0.0f;
+};
+
+using AIKingFiguresTest = AIWorldTest;
+
+TEST_F(AIKingFiguresTest, TheConsoleFiguresOfAKing) {
+  BuildAreas();
+  a_->treasury = 100.0f;
+  CAIKing* king = KingA();
+  king->Start();
+  Purse holder(king, 2.0f);
+  holder.AssignNewId();
+  king->GiveMoney(&holder, 30.0f);
+  Purse asking(king, 3.0f);
+  asking.AssignNewId();
+  asking.Start();
+  king->RequestMoney(&asking, 500.0f);
+  ComputerPlayerFigures figures;
+  ASSERT_TRUE(GetCountryServices().computerPlayerFigures(a_, figures));
+  EXPECT_FLOAT_EQ(figures.money, 70.0f);
+  EXPECT_EQ(figures.moneyHolders, 1);
+  ASSERT_EQ(figures.firstHolders.size(), 1u);
+  EXPECT_EQ(figures.firstHolders[0].className, "_CAI_PLAN_CONQUER_");
+  EXPECT_FLOAT_EQ(figures.firstHolders[0].amount, 30.0f);
+  EXPECT_EQ(figures.moneyRequests, 1);
+  ASSERT_EQ(figures.openRequests.size(), 1u);
+  EXPECT_FLOAT_EQ(figures.openRequests[0].score, 3.0f);
+  EXPECT_FLOAT_EQ(figures.openRequests[0].amount, 500.0f);
+  EXPECT_EQ(figures.generals, 1);
+  EXPECT_FALSE(GetCountryServices().computerPlayerFigures(b_, figures));
+  king->ReleasePlan(&holder);
+  king->ReleasePlan(&asking);
+}
+
+}  // namespace

@@ -3,6 +3,9 @@
 // does nothing (no unit is told anything, no window opens) and a missing factory leaves
 // the country a plain CCountry.
 #pragma once
+#include <string>
+#include <vector>
+
 #include "core/list.h"
 
 class CCountry;
@@ -11,6 +14,22 @@ class CNamedObject;
 class CUnit;
 
 using CountryFactory = CCountry* (*)(int countryId);
+
+// What the console's information command shows of a computer player's King.
+struct ComputerPlayerFigures {
+  struct Plan {
+    float score = 0.0f;  // the root plan's score (the priority)
+    std::string className;
+    float amount = 0.0f;  // money held, or money still wanted
+  };
+  float money = 0.0f;
+  int moneyHolders = 0;
+  std::vector<Plan> firstHolders;  // at most two
+  int moneyRequests = 0;
+  std::vector<Plan> openRequests;  // at most eight unsatisfied ones with a requester
+  int generals = 0;
+  int generalChildren = 0;
+};
 
 struct CountryServices {
   // Units (armies and fleets).
@@ -36,6 +55,8 @@ struct CountryServices {
   void (*handUnitToKing)(CCountry* winner, CUnit* unit) = nullptr;
   // BroadcastToAgents2 with notice kind 18 (annexation: beaten country, winner).
   void (*countryAnnexed)(CCountry* beaten, CCountry* winner) = nullptr;
+  // The King's figures of a computer player; false for a country without a King.
+  bool (*computerPlayerFigures)(const CCountry* country, ComputerPlayerFigures& figures) = nullptr;
 
   // In-game interface.
   // CPlayerCountry, made for control type 1.
