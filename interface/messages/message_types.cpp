@@ -8,6 +8,7 @@
 #include "core/text_format.h"
 #include "interface/messages/message_boxes.h"
 #include "interface/messages/message_log.h"
+#include "interface/messages/message_setup.h"
 #include "widgets/desktop.h"
 #include "world/combat/combat.h"
 #include "world/country/country.h"
@@ -272,6 +273,9 @@ void RegisterMessages() {
     PostEventMessage(type, country, first ? first : "", second ? second : "", third ? third : "",
                      value);
   };
+  g_Displays.openSetupDialog = [](int type, int x, int y) {
+    if (g_Desktop != nullptr && type >= 0 && type < kMessageTypeCount) new CMessageSetupDialog(type, CPoint{x, y});
+  };
   RegisterMessageLog();
 }
 
@@ -284,5 +288,6 @@ void UnregisterMessages() {
   SetCountryNotices(notices);
   ProvinceHooksForUpdate().postGameMessageAt = nullptr;
   CombatNoticesForUpdate().postEventMessage = nullptr;
+  g_Displays.openSetupDialog = nullptr;
   UnregisterMessageLog();
 }

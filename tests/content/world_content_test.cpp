@@ -569,7 +569,9 @@ TEST(WorldContent, TextDatabaseHoldsEveryKeyTheGameAsksFor) {
     keys.push_back("FE_STAT" + std::to_string(i));
   }
   for (int i = 1; i <= 6; ++i) keys.push_back("MESS_MASTERCALL" + std::to_string(i));
-  keys.push_back("HISTORY");
+  for (const char* k : {"HISTORY", "DEFAULT", "CANCEL", "MESSAGE_HEADER_PROPERTIES", "DO_NOT_DISPLAY",
+                        "DISPLAY_TAB", "DISPLAY_IN_LOG", "DISPLAY_IN_BOX"})
+    keys.push_back(k);
   for (const char* month : {"JANUARY", "FEBRUARY", "MARCH", "APRIL", "MAY", "JUNE", "JULY",
                             "AUGUST", "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"})
     keys.push_back(month);

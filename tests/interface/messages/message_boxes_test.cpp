@@ -10,6 +10,8 @@
 #include "core/text_database.h"
 #include "interface/map_view/view_state.h"
 #include "interface/messages/message_boxes.h"
+#include "interface/messages/message_setup.h"
+#include "widgets/radio_group.h"
 #include "interface/messages/message_types.h"
 #include "media/font.h"
 #include "media/graphics.h"
@@ -204,6 +206,67 @@ TEST_F(MessageBoxes, TheHistoryButtonOpensOneBoxAtATime) {
   box = OpenMessageBox(Request(0, 0));
   EXPECT_EQ(Click(box, box->HistoryButton()), 3);
   EXPECT_EQ(Windows(), 2);
+  CloseAllWindows();
+}
+
+// The setup dialog of one type: the radio mapping, CANCEL restoring, DEFAULT, OK, and two
+// choices for a proposal.
+TEST_F(MessageBoxes, TheSetupDialogSetsOneType) {
+  auto clickAt = [](CMessageSetupDialog* d, int x, int y) {
+    d->HandleEvent(InputEvent(_CKVEVT_MOUSELBDOWN_, x, y).get());
+    return d->HandleEvent(InputEvent(_CKVEVT_MOUSELBUP_, x, y).get());
+  };
+  auto radio = [&](CMessageSetupDialog* d, int id) {
+    for (CElement* e : d->Radio().Buttons()) {
+      auto* b = static_cast<CRadioButton*>(e);
+      if (b->Id() == id) return clickAt(d, b->X() + 4, b->Y() + 4);
+    }
+    return -1;
+  };
+  auto centre = [&](CMessageSetupDialog* d, CTextButton& b) {
+    return clickAt(d, b.X() + b.GetWidth() / 2, b.Y() + b.GetHeight() / 2);
+  };
+  g_MessageTypeFlags[3].shown = 1;
+  g_MessageTypeFlags[3].box = 1;
+  g_MessageTypeFlags[8].shown = 1;
+  g_MessageTypeFlags[8].box = 1;
+  auto* dialog = new CMessageSetupDialog(3, CPoint{100, 100});
+  EXPECT_EQ(dialog->Radio().Selected(), 3);
+  EXPECT_EQ(dialog->Radio().Buttons().Count(), 3);
+  g_BackBuffer->Fill(CGraphics::MakeColour(40, 90, 140));
+  ResetWindowSpans();
+  dialog->Draw(0);
+  ASSERT_TRUE(interface_test::WriteBackBuffer("setup_dialog.bmp"));
+  EXPECT_EQ(radio(dialog, 2), 3);
+  EXPECT_EQ(g_MessageTypeFlags[3].box, 0);
+  EXPECT_EQ(g_MessageTypeFlags[3].shown, 1);
+  EXPECT_EQ(radio(dialog, 1), 3);
+  EXPECT_EQ(g_MessageTypeFlags[3].shown, 0);
+  // CANCEL restores what the type had when the dialog opened, already on the press.
+  CTextButton& cancel = dialog->CancelButton();
+  EXPECT_EQ(dialog->HandleEvent(InputEvent(_CKVEVT_MOUSELBDOWN_, cancel.X() + 4, cancel.Y() + 4).get()), 1);
+  EXPECT_EQ(g_MessageTypeFlags[3].shown, 1);
+  EXPECT_EQ(g_MessageTypeFlags[3].box, 1);
+  delete dialog;
+  // DEFAULT: the log for GIFTTOOTHER; OK keeps it.
+  dialog = new CMessageSetupDialog(8, CPoint{100, 100});
+  EXPECT_EQ(centre(dialog, dialog->DefaultButton()), 3);
+  EXPECT_EQ(g_MessageTypeFlags[8].box, 0);
+  EXPECT_EQ(dialog->Radio().Selected(), 2);
+  EXPECT_EQ(centre(dialog, dialog->OkButton()), 1);
+  EXPECT_EQ(g_MessageTypeFlags[8].box, 0);
+  delete dialog;
+  // A proposal offers the tab and the box only.
+  dialog = new CMessageSetupDialog(4, CPoint{100, 100});
+  EXPECT_EQ(dialog->Radio().Buttons().Count(), 2);
+  delete dialog;
+  // A right click on a box opens the dialog of its type through the registered hook.
+  RegisterMessages();
+  CMessageBoxWindow* box = OpenMessageBox(Request(3, 12));
+  const int before = Windows();
+  box->HandleEvent(InputEvent(_CKVEVT_MOUSERBUP_, box->X() + 40, box->Y() + 40).get());
+  EXPECT_EQ(Windows(), before + 1);
+  UnregisterMessages();
   CloseAllWindows();
 }
 
