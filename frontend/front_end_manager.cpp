@@ -9,6 +9,7 @@
 #include "core/receivers.h"
 #include "core/text_database.h"
 #include "frontend/front_end_screen.h"
+#include "frontend/screens/connection.h"
 #include "frontend/screens/main_menu.h"
 #include "frontend/screens/single_player.h"
 #include "media/graphics.h"
@@ -36,6 +37,10 @@ CFrontEndManager::CFrontEndManager() : CElement("Drawable") {
   SetScreenFactory(kMainMenu, [](CFrontEndScreen*) { return std::make_unique<CMainMenuScreen>(); });
   SetScreenFactory(kSinglePlayer,
                    [](CFrontEndScreen*) { return std::make_unique<CSinglePlayerScreen>(); });
+  SetScreenFactory(kConnection,
+                   [](CFrontEndScreen*) { return std::make_unique<CConnectionScreen>(); });
+  SetScreenFactory(kLanGame, [](CFrontEndScreen*) { return std::make_unique<CLanGameScreen>(); });
+  SetScreenFactory(kTcpIp, [](CFrontEndScreen*) { return std::make_unique<CTcpIpScreen>(); });
 }
 
 CFrontEndManager::~CFrontEndManager() {

@@ -330,6 +330,14 @@ void WriteFrontEnd(Output& out) {
   NoKeyGreen(box);
   out.Bmp24(folder + "box_options.bmp", box);
   out.AddToSheet("Front end", "box_options", box);
+  // The name and address box and the game list's box of the multiplayer screens.
+  const Button boxes[2] = {{"box_doublesize", 256, 80}, {"box_triplesize", 384, 120}};
+  for (const Button& b : boxes) {
+    ImageRgb panel = Panel(b.w, b.h);
+    NoKeyGreen(panel);
+    out.Bmp24(folder + b.name + ".bmp", panel);
+    out.AddToSheet("Front end", b.name, panel);
+  }
   ImageRgb editBox = EditBoxFrames(76, 24);
   out.Bmp24(folder + "editbox.bmp", editBox);
   out.AddToSheet("Front end", "editbox", editBox);

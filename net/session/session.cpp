@@ -48,11 +48,18 @@ int CSession::EnumSessions() {
   }
   const net::VersionPair own = OwnVersion();
   for (const net::SessionInfo& found : transport_->Discover(hostText_)) {
-    if (sessionCount >= kMaxSessions) break;
     if (found.flags & 0x20) continue;  // closed to joins
-    sessions[static_cast<std::size_t>(sessionCount)] = found;
-    if (onSessionListed) onSessionListed(sessionCount, found.name, found.version == own);
-    ++sessionCount;
+    // A session keeps its slot, found by its instance, however often it answers.
+    int slot = 0;
+    while (slot < sessionCount &&
+           sessions[static_cast<std::size_t>(slot)].instance.bytes != found.instance.bytes)
+      ++slot;
+    if (slot == sessionCount) {
+      if (sessionCount >= kMaxSessions) continue;
+      ++sessionCount;
+    }
+    sessions[static_cast<std::size_t>(slot)] = found;
+    if (onSessionListed) onSessionListed(slot, found.name, found.version == own);
   }
   return 0;
 }

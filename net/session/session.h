@@ -52,8 +52,9 @@ class CSession {
   // local network, "host" or "host:port" one machine). Resets the players first.
   bool InitConnection(int kind, int mode, const char* hostText);
   // One round of the search: every session found so far (at most 8, those closed to joins
-  // left out) goes into the next slot and is offered to the listing hook. Callers set the
-  // session count to 0 first. Answers 0, or 2 without a connection.
+  // left out) keeps the slot of its instance, or takes the next free one, and is offered to
+  // the listing hook. A session count of 0 empties the slots. Answers 0, or 2 without a
+  // connection.
   int EnumSessions();
   // Opens a session named after the player ("Vantora" for none) with the local player as
   // its host.

@@ -520,6 +520,16 @@ TEST(WorldContent, TextDatabaseHoldsEveryKeyTheGameAsksFor) {
                                    "FEMAINBTN_MULTIPLAYER",
                                    "FEMAINBTN_CREDITS",
                                    "FEMAINBTN_EXIT",
+                                   "FECONN_ENTERNAME",
+                                   "FECONNBTN_IPX",
+                                   "FECONNBTN_KOLBRIN",
+                                   "FECONNBTN_TCPIP",
+                                   "FETCPIPXBTN_HOST",
+                                   "FETCPIPXBTN_JOIN",
+                                   "FETCPIPX_CHOOSEGAME",
+                                   "FETCPIPX_IPADDRESS",
+                                   "FETCP_FAIL",
+                                   "FETCP_FAILTEXT",
                                    "KB_NAME",
                                    "KB_NO_NAME_SERVER",
                                    "FEOPT_HEADER",
@@ -610,6 +620,7 @@ TEST(WorldContent, FormatTextsCarryTheirCallersConversions) {
       // Joined, the two carry the option's name and its new value.
       {"FECLI_HOSTSET1", "ss"},
       {"FECLI_HOSTSET2", "ss"},
+      {"FETCP_FAILTEXT", "s"},
   };
   // The message texts: at most 2 %s per box (RELCHANGE 5, the battle types 3) over all its
   // sections, and fewer in the log line, which the per-type tests check.

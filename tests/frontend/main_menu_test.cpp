@@ -71,6 +71,7 @@ TEST_F(MainMenuTest, ShortcutsAndClicksChooseTheNextScreen) {
 }
 
 TEST_F(MainMenuTest, AScreenNotYetBuiltGivesTheMenuAgain) {
+  Manager().SetScreenFactory(2, {});
   Manager().ShowScreen(0);
   PassDelay();
   EXPECT_EQ(Manager().HandleEvent(TypedEvent('m').get()), 3);  // no connection screen yet
