@@ -113,9 +113,10 @@ TEST_F(FrontEndManagerTest, VictoryGoesToTheCreditsAndThenTheMenu) {
 
 TEST_F(FrontEndManagerTest, AListedIdWithoutAScreenGivesTheMenuAndOtherIdsNothing) {
   Record(2, 2, 3);
+  Manager().SetScreenFactory(3, {});
   Manager().ShowScreen(2);
   PassDelay();
-  Send('f');  // to 3, which has no screen yet
+  Send('f');  // to 3, which has no screen here
   EXPECT_EQ(CurrentId(), 0);
   EXPECT_TRUE(Stack().empty());
   EXPECT_TRUE(Manager().IsActive());
