@@ -991,11 +991,162 @@ void OrderAndSelectionPictures(Output& out) {
   Sheet8(out, "statusbarselect", select, pal, 3);
 }
 
+// ---------------------------------------------------------------------------------------
+// The top bar's icons and attitude faces, and the combat strip's pieces.
+
+void TopBarPictures(Output& out) {
+  const int n = 18;
+  const Rgb ink = {238, 214, 140};
+  const Rgb dark = {36, 24, 14};
+  auto icon = [&](const std::string& path, const std::string& name, auto draw) {
+    ImageRgb img(n, n, kKeyGreen);
+    draw(img);
+    HardenKey(img);
+    out.Bmp24(path, img);
+    Sheet24(out, name, img, 3);
+  };
+  const std::string folder = "gfx\\interface\\";
+  icon(folder + "status_horse.bmp", "status_horse", [&](ImageRgb& img) {
+    FillEllipseRgb(img, 9, 11, 6, 3.4, Solid({150, 96, 52}));
+    FillCapsuleRgb(img, {12, 9}, {15, 3}, 1.6, Solid({150, 96, 52}));
+    for (double x : {5.0, 8.0, 11.0, 13.0}) FillCapsuleRgb(img, {x, 12}, {x, 17}, 0.7, Solid(dark));
+  });
+  icon(folder + "status_bishop.bmp", "status_bishop", [&](ImageRgb& img) {
+    FillPolygonRgb(img, {{9, 1}, {15, 8}, {13, 17}, {5, 17}, {3, 8}}, Solid({236, 232, 220}));
+    FillCapsuleRgb(img, {9, 5}, {9, 13}, 0.8, Solid({200, 40, 40}));
+    FillCapsuleRgb(img, {6, 8}, {12, 8}, 0.8, Solid({200, 40, 40}));
+  });
+  icon(folder + "status_tower.bmp", "status_tower", [&](ImageRgb& img) {
+    FillRectRgb(img, 4, 5, 14, 17, Solid({150, 140, 128}));
+    for (int x : {4, 8, 12}) FillRectRgb(img, x, 2, x + 2, 5, Solid({150, 140, 128}));
+    FillRectRgb(img, 8, 11, 10, 17, Solid(dark));
+  });
+  icon(folder + "status_pawn.bmp", "status_pawn", [&](ImageRgb& img) {
+    FillEllipseRgb(img, 9, 5, 3.2, 3.2, Solid({214, 176, 128}));
+    FillPolygonRgb(img, {{4, 17}, {6, 9}, {12, 9}, {14, 17}}, Solid({120, 92, 50}));
+  });
+  icon(folder + "status_glory.bmp", "status_glory", [&](ImageRgb& img) {
+    std::vector<Vec2> star;
+    for (int k = 0; k < 10; ++k) {
+      const double a = -kPi / 2 + k * kPi / 5, r = k % 2 ? 3.4 : 8.2;
+      star.push_back({9 + r * std::cos(a), 9.5 + r * std::sin(a)});
+    }
+    FillPolygonRgb(img, star, Solid({246, 200, 60}));
+  });
+  icon(folder + "status_food.bmp", "status_food", [&](ImageRgb& img) {
+    FillCapsuleRgb(img, {9, 17}, {9, 4}, 0.8, Solid({150, 110, 40}));
+    for (int k = 0; k < 4; ++k) {
+      FillEllipseRgb(img, 7, 4 + 3 * k, 1.6, 1.2, Solid({226, 186, 70}));
+      FillEllipseRgb(img, 11, 4 + 3 * k, 1.6, 1.2, Solid({226, 186, 70}));
+    }
+  });
+  icon(folder + "button area\\btn_bar_treasury.bmp", "btn_bar_treasury", [&](ImageRgb& img) {
+    for (int k = 0; k < 4; ++k) FillEllipseRgb(img, 9, 15 - 3 * k, 6.5, 2.2, Solid(Scale({226, 190, 80}, 0.8 + 0.07 * k)));
+  });
+  // Five faces, very happy (green) to very angry (red).
+  const Rgb faces[5] = {{60, 190, 60}, {150, 200, 60}, {220, 200, 60}, {230, 130, 50}, {210, 50, 40}};
+  ImageRgb strip(5 * n, n, kKeyGreen);
+  for (int f = 0; f < 5; ++f) {
+    const double cx = f * n + 9;
+    FillEllipseRgb(strip, cx, 9, 7.6, 7.6, Solid(dark));
+    FillEllipseRgb(strip, cx, 9, 6.6, 6.6, Solid(faces[f]));
+    FillEllipseRgb(strip, cx - 2.5, 7, 1, 1.2, Solid(dark));
+    FillEllipseRgb(strip, cx + 2.5, 7, 1, 1.2, Solid(dark));
+    const double bend = (2 - f) * 0.9;
+    FillCapsuleRgb(strip, {cx - 3, 12 - bend}, {cx, 12 + bend}, 0.6, Solid(dark));
+    FillCapsuleRgb(strip, {cx, 12 + bend}, {cx + 3, 12 - bend}, 0.6, Solid(dark));
+  }
+  HardenKey(strip);
+  out.Bmp24(folder + "attitudes.bmp", strip);
+  Sheet24(out, "attitudes", strip, 3);
+  (void)ink;
+}
+
+void CombatStripPictures(Output& out) {
+  const std::string folder = "gfx\\interface\\combat\\";
+  const int h = 90;
+  const Rgb wood = {70, 46, 26};
+  const Rgb gold = {200, 160, 70};
+  auto panel = [&](int w) {
+    ImageRgb img(w, h, kKeyGreen);
+    FillRectRgb(img, 0, 0, w, h, [&](double x, double y) {
+      return Scale(wood, 0.8 + 0.3 * Fractal(x / 7.0, y / 5.0, 2, 41u));
+    });
+    FillRectRgb(img, 0, 0, w, 2, Solid(gold));
+    FillRectRgb(img, 0, h - 2, w, h, Solid(gold));
+    return img;
+  };
+  auto write = [&](const std::string& name, const ImageRgb& img) {
+    out.Bmp24(folder + name, img);
+    Sheet24(out, name, img, 1);
+  };
+  ImageRgb left = panel(10);
+  FillRectRgb(left, 0, 0, 2, h, Solid(gold));
+  write("combat_bar_left.bmp", left);
+  ImageRgb right = panel(10);
+  FillRectRgb(right, 8, 0, 10, h, Solid(gold));
+  write("combat_bar_right.bmp", right);
+  ImageRgb shield = panel(48);
+  FillRectRgb(shield, 6, 12, 42, 56, Solid({30, 20, 12}));
+  write("combat_shield_bg.bmp", shield);
+  const Rgb steel = {196, 200, 210};
+  const Rgb cloth = {170, 60, 40};
+  auto figure = [&](const std::string& name, auto draw) {
+    ImageRgb img = panel(44);
+    FillEllipseRgb(img, 22, 38, 16, 24, Solid(Scale(wood, 0.6)));
+    draw(img);
+    write(name, img);
+  };
+  figure("combat_army1.bmp", [&](ImageRgb& img) {  // spears
+    for (double x : {14.0, 22.0, 30.0}) FillCapsuleRgb(img, {x, 60}, {x, 10}, 1.0, Solid({150, 110, 60}));
+    for (double x : {14.0, 22.0, 30.0}) FillPolygonRgb(img, {{x - 3, 14}, {x, 6}, {x + 3, 14}}, Solid(steel));
+  });
+  figure("combat_army2.bmp", [&](ImageRgb& img) {  // crossbows
+    FillCapsuleRgb(img, {22, 16}, {22, 58}, 2.0, Solid({120, 80, 40}));
+    FillCapsuleRgb(img, {10, 26}, {34, 26}, 1.5, Solid(steel));
+  });
+  figure("combat_army3.bmp", [&](ImageRgb& img) {  // swords
+    Sword(img, {16, 52}, -0.3, 36);
+    Sword(img, {28, 52}, 0.3, 36);
+  });
+  figure("combat_army4.bmp", [&](ImageRgb& img) {  // horse
+    FillEllipseRgb(img, 20, 40, 13, 8, Solid({150, 96, 52}));
+    FillCapsuleRgb(img, {30, 36}, {36, 20}, 3.5, Solid({150, 96, 52}));
+    for (double x : {11.0, 17.0, 23.0, 29.0}) FillCapsuleRgb(img, {x, 44}, {x, 60}, 1.4, Solid({60, 40, 24}));
+  });
+  figure("combat_army5.bmp", [&](ImageRgb& img) {  // knight
+    FillEllipseRgb(img, 22, 24, 9, 10, Solid(steel));
+    FillRectRgb(img, 14, 24, 30, 27, Solid({30, 30, 34}));
+    FillPolygonRgb(img, {{10, 60}, {14, 36}, {30, 36}, {34, 60}}, Solid(cloth));
+  });
+  for (int kind = 1; kind <= 3; ++kind) {
+    figure("combat_navy" + std::to_string(kind) + ".bmp", [&](ImageRgb& img) {
+      const double len = 10 + 4 * kind;
+      FillPolygonRgb(img, {{22 - len, 46}, {22 + len, 46}, {22 + len - 5, 56}, {22 - len + 5, 56}},
+                     Solid({110, 70, 36}));
+      FillCapsuleRgb(img, {22, 46}, {22, 12}, 1.0, Solid({90, 60, 30}));
+      FillPolygonRgb(img, {{23, 14}, {23 + 4 + 3 * kind, 40}, {23, 40}}, Solid({236, 228, 200}));
+      if (kind > 1) FillRectRgb(img, 12, 40, 32, 44, Solid(cloth));
+    });
+  }
+  figure("combat_siege.bmp", [&](ImageRgb& img) {
+    FillRectRgb(img, 8, 24, 36, 60, Solid({150, 140, 128}));
+    for (int x : {8, 16, 24, 32}) FillRectRgb(img, x, 16, x + 4, 24, Solid({150, 140, 128}));
+    FillRectRgb(img, 18, 44, 26, 60, Solid({30, 20, 12}));
+  });
+  figure("combat_weight.bmp", [&](ImageRgb& img) {
+    FillPolygonRgb(img, {{12, 58}, {16, 26}, {28, 26}, {32, 58}}, Solid({80, 80, 86}));
+    FillCapsuleRgb(img, {18, 22}, {26, 22}, 3.0, Solid({80, 80, 86}));
+  });
+}
+
 }  // namespace
 
 void WriteInterface(Output& out) {
   out.Bmp8("gfx\\dummy.bmp", Image8(16, 16), MasterPalette());
   StatusBar(out);
+  TopBarPictures(out);
+  CombatStripPictures(out);
   Lamps(out);
   CargoMarker(out);
   PathArrows(out);

@@ -17,6 +17,10 @@
 #include "media/graphics.h"
 #include "interface/map_view/view_state.h"
 #include "interface/player/map_dots.h"
+#include "interface/player/combat_strip.h"
+#include "media/picture.h"
+#include "widgets/framed_window.h"
+#include "widgets/scroll_list.h"
 #include "media/sprite.h"
 #include "widgets/desktop.h"
 #include "widgets/widget_services.h"
@@ -56,6 +60,10 @@ constexpr int kLayerPriority = 1250;
 constexpr int kMarkerPriority = 400;
 // The minimap dots, just after the minimap.
 constexpr int kDotsPriority = 2152;
+// The save notice over the bar buttons; the top bar, the combat strips and the tooltip
+// over everything but the mouse.
+constexpr int kNoticePriority = 2202;
+constexpr int kTopBarPriority = 9000;
 constexpr int kMarkerFrames = 13;
 constexpr int kSelectedBarFrames = 9;
 constexpr int kSelectedBarFrameTime = 15;
@@ -140,7 +148,20 @@ CPlayerCountry::CPlayerCountry() {
   if (g_DrawList) {
     g_DrawList->Add(layer_.get(), kLayerPriority, 0);
     g_DrawList->Add(layer_.get(), kMarkerPriority, 3);
+    g_DrawList->Add(layer_.get(), kNoticePriority, 2);
+    g_DrawList->Add(layer_.get(), kTopBarPriority, 5);
   }
+  static constexpr const char* kBarFiles[] = {
+      "gfx\\interface\\status_horse.bmp", "gfx\\interface\\status_bishop.bmp",
+      "gfx\\interface\\status_tower.bmp", "gfx\\interface\\status_pawn.bmp",
+      "gfx\\interface\\status_glory.bmp", "gfx\\interface\\status_food.bmp",
+      "gfx\\interface\\button area\\btn_bar_treasury.bmp"};
+  for (std::size_t i = 0; i < barPictures_.size(); ++i) barPictures_[i] = std::make_unique<CPicture>(kBarFiles[i]);
+  attitudes_ = std::make_unique<CPicture>("gfx\\interface\\attitudes.bmp");
+  attitudes_->SetFrameCount(5);
+  topBarFrame_ = MakeTopBarFrame();
+  tooltipList_ = std::make_unique<CScrollList>(200, 560, 1);
+  combatStrip_ = std::make_unique<CCombatStrip>();
   const char* kMarkerFiles[] = {"gfx\\interface\\selectanim_army.bmp", "gfx\\interface\\selectanim_navy.bmp",
                                 "gfx\\interface\\selectanim_army.bmp"};
   for (std::size_t i = 0; i < markers_.size(); ++i) {
@@ -162,11 +183,12 @@ CPlayerCountry::~CPlayerCountry() {
   }
   // The dots go with the country.
   if (g_Desktop && g_Desktop->AuxiliaryElement() == dots_) g_Desktop->SetAuxiliaryElement(nullptr);
-  if (g_Desktop) g_Desktop->RemoveInputHandler(this);
+  if (g_Desktop) {
+    g_Desktop->RemoveInputHandler(this);
+    if (topBarFrame_) g_Desktop->RemoveWindow(topBarFrame_.get());
+  }
   buttons_.Destroy();
 }
-
-void CPlayerCountry::OnButton(int) {}
 
 int CPlayerCountry::HandleEvent(CKVEvent* event) {
   if (!event) return 0;
@@ -219,6 +241,7 @@ int CPlayerCountry::HandleEvent(CKVEvent* event) {
       break;
     case _CKVEVT_TIMER_TICK_LOOP_:
       UpdateCursor();
+      UpdateHoverTexts();
       break;
     case _CKVEVT_TICK_ANIMATIONS_:
       for (auto& marker : markers_) marker->HandleEvent(event);

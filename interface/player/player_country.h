@@ -14,10 +14,22 @@
 #include "world/session/object_id_list.h"
 #include "world/units/unit_list.h"
 
+class CCombatStrip;
+class CFramedWindow;
 class CKVEvent;
+class CPicture;
 class CPlayerLayer;
 class CMapDots;
+class CScrollList;
 class CSprite;
+
+// Where the tooltip stands and how large it is.
+struct TooltipBox {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
 
 // The player's selected units: never armies and fleets together.
 class CSelectionList : public CUnitList {
@@ -53,8 +65,43 @@ class CPlayerCountry : public CCountry, public CInputHandler, public CButtonComm
   int HandleEvent(CKVEvent* event) override;
   int HandleInput(CKVEvent* event) override { return HandleEvent(event); }
   void OnButtonCommand(int id) override { OnButton(id); }
-  // The button commands come with the top bar.
+  // The commands of the buttons the country takes (zoom, locate, quick save and load,
+  // pause; the rest show a notice).
   virtual void OnButton(int id);
+
+  // Top bar, hover texts and tooltip.
+  static constexpr const char* kQuickSaveFile = "scenarios\\save games\\snabbsparat.kvg";
+  // The lower text shows once the mouse rested this many timer periods.
+  static constexpr int kLowerTextRest = 51;
+  static constexpr int kTooltipMaxWidth = 220;
+  static constexpr int kTooltipMaxHeight = 590;
+  // The text key of an estate's attitude.
+  static const char* SetAttitudeText(float attitude);
+  // The key of the top bar's region under the mouse (y 5 to 27), or null.
+  const char* TopBarText(int x, int y) const;
+  // Both hover texts from what lies under the mouse.
+  void UpdateHoverTexts();
+  const std::string& UpperHoverText() const { return upperText_; }
+  const std::string& LowerHoverText() const { return lowerText_; }
+  // Whether the lower text counts: the mouse has rested long enough.
+  static bool LowerTextRested();
+  // The tooltip's box for the mouse position and the texts' pixel widths (-1: no text),
+  // kept inside the screen.
+  static TooltipBox PlaceTooltip(int mouseX, int mouseY, int upperWidth, int lowerWidth,
+                                 int contentHeight, bool lowerAdded, int screenWidth,
+                                 int screenHeight);
+  // The tooltip frame of that size, rounded down to whole tiles plus one.
+  void SizeTooltipFrame(int width, int height);
+  CFramedWindow* TooltipFrame() const { return tooltipFrame_.get(); }
+  // The tooltip as last drawn; width 0 when none was drawn.
+  const TooltipBox& LastTooltip() const { return lastTooltip_; }
+  // The zoom and game-menu buttons under the minimap, the quick buttons off the screen.
+  void PlaceMinimapButtons();
+  // The save notice of this frame: its key, or null.
+  const char* SaveNoticeKey() const;
+  bool quickLoadNotice = false;
+  bool quickSaveNotice = false;
+  bool autoSaveNotice = false;
 
   // Rank messages when the victory points crossed a hundred, then the points are kept.
   void OnMonth();
@@ -96,7 +143,8 @@ class CPlayerCountry : public CCountry, public CInputHandler, public CButtonComm
   int UpdateCursor();
   // A left button up that no order took: a rectangle or a single click selects.
   int OnLeftClick(CKVEvent* event);
-  // Mode 0: the drag rectangle; mode 3: the selection markers.
+  // Mode 0: the drag rectangle; 2: the save notice; 3: the selection markers; 5: the top
+  // bar, the combat strips and the tooltip.
   int Draw(int mode);
   // The selected-bar picture over a selected unit's strength bar at the world point.
   void DrawSelectedBar(int x, int y, int parameter);
@@ -122,6 +170,16 @@ class CPlayerCountry : public CCountry, public CInputHandler, public CButtonComm
  private:
   // Host, supremacy: the first country to reach the target wins.
   void CheckVictoryPoints();
+  int OnUnitKey(CKVEvent* event);
+  void DrawSaveNotice();
+  void DrawTopBar();
+  void DrawCombatStrips();
+  void DrawTooltip();
+  // Deletes the tooltip's items.
+  void ClearTooltipList();
+  void QuickSave();
+  void QuickLoad();
+  void PostPause();
   // Buttons 2 and 3 follow the zoom; 28 is always enabled.
   void UpdateZoomButtons();
   // Game start: every province shown, the fog, the display flags, the view on the capital.
@@ -152,7 +210,22 @@ class CPlayerCountry : public CCountry, public CInputHandler, public CButtonComm
   int autoSaveCountdown_ = -1;
   bool resultAnnounced_ = false;
   std::string resultText_;
+
+  // Estate icons, glory, food and treasury; the attitude faces (five frames).
+  std::array<std::unique_ptr<CPicture>, 7> barPictures_;
+  std::unique_ptr<CPicture> attitudes_;
+  std::unique_ptr<CFramedWindow> topBarFrame_;
+  std::string upperText_;
+  std::string lowerText_;
+  std::unique_ptr<CScrollList> tooltipList_;
+  std::unique_ptr<CFramedWindow> tooltipFrame_;
+  TooltipBox lastTooltip_;
+  std::unique_ptr<CCombatStrip> combatStrip_;
+  int dateWidth_ = 0;
 };
+
+// The top bar's frame, kept in the desktop's window layer by the player's country.
+std::unique_ptr<CFramedWindow> MakeTopBarFrame();
 
 // The move-order pictures still playing leave the draw list and are deleted.
 void DeleteOrderAnimations();

@@ -532,7 +532,7 @@ int CPlayerCountry::UpdateCursor() {
 
 // Keys
 
-int CPlayerCountry::OnKey(CKVEvent* event) {
+int CPlayerCountry::OnUnitKey(CKVEvent* event) {
   const int key = widget_input::EventKey(*event);
   if (key == keycode::kHome) {
     if (const CProvince* capital = GetCapitalProvince()) {
@@ -667,6 +667,16 @@ void CPlayerCountry::PlayBattleSound(const CUnit* unit) {
 // Drawing
 
 int CPlayerCountry::Draw(int mode) {
+  if (mode == 2) {
+    DrawSaveNotice();
+    return 0;
+  }
+  if (mode == 5) {
+    DrawTopBar();
+    DrawCombatStrips();
+    DrawTooltip();
+    return 0;
+  }
   if (mode == 3) {
     for (CUnit* unit : selection_) {
       if (!unit->sprite) continue;

@@ -492,7 +492,7 @@ const char* const kMessageStems[] = {
 
 TEST(WorldContent, TextDatabaseHoldsEveryKeyTheGameAsksFor) {
   ASSERT_TRUE(TextsLoaded());
-  std::vector<std::string> keys = {"INIT_SOUND",
+  std::vector<std::string> keys = {"JANUARY", "FEBRUARY", "MARCH", "APRIL", "MAY", "JUNE", "JULY", "AUGUST", "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER", "BAR_KNIGHT", "BAR_PRIESTS", "BAR_BURGERS", "BAR_PEASANTS", "BAR_TIME", "BAR_PAUSE", "BAR_HONOR", "BAR_GRAIN", "BAR_SILVER", "SMILEY_VERYANGRY", "SMILEY_ANGRY", "SMILEY_NORMAL", "SMILEY_HAPPY", "SMILEY_VERYHAPPY", "AUTOSAVE", "QUICKLOAD", "QUICKSAVE", "NORMALSAVE", "BORDER", "MINIMAP_DRO", "TR_KRAVELL", "TR_KORR", "TR_LEDUNG", "TR_KNIGHTS", "TR_HORSES", "TR_CBWS", "TR_SWORDS", "TR_SPEARS", "ROL_HARBOUR", "ROL_BARRACK", "ROL_FORT", "ROL_MARKET", "ROL_TOWN", "ROL_CASTLE", "ROL_FARM", "ROL_CHURCH", "ROL_NOBUILDING", "INIT_SOUND",
                                    "INIT_INTERFACE",
                                    "INIT_GAMEMAP_SPRITES",
                                    "INIT_GLOBALS",
@@ -621,6 +621,8 @@ TEST(WorldContent, FormatTextsCarryTheirCallersConversions) {
       {"FECLI_HOSTSET1", "ss"},
       {"FECLI_HOSTSET2", "ss"},
       {"FETCP_FAILTEXT", "s"},
+      // The province's name and the building's level.
+      {"ROL_*", "sd"},
   };
   // The message texts: at most 2 %s per box (RELCHANGE 5, the battle types 3) over all its
   // sections, and fewer in the log line, which the per-type tests check.
