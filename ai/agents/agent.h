@@ -59,7 +59,10 @@ class CAIEventReceiver : public CReceiverObject {
   virtual void OnArmyCombatEnded(CUnit* /*army*/) {}
   virtual void OnFleetCombatEnded(CUnit* /*fleet*/) {}
   virtual void OnCombatResult(int /*countryId*/, Combat* /*combat*/, int /*outcome*/) {}
-  virtual void OnUnitBid(int /*a*/, int /*b*/, int /*c*/, int /*d*/) {}
+  // A military minister of the bidding country saw a unit of the owner country in one of
+  // its areas, in the province, with the threat score.
+  virtual void OnUnitBid(CCountry* /*bidder*/, CCountry* /*owner*/, CProvince* /*province*/,
+                         float /*score*/) {}
   virtual void OnProvinceChangedHands(CCountry* /*oldOwner*/, CProvince* /*province*/) {}
   virtual void OnSiegeStarted(CProvince* /*province*/) {}
   virtual void OnPeace(CCountry* /*first*/, CCountry* /*second*/) {}

@@ -9,15 +9,6 @@
 #include "world/country/ledger.h"
 #include "world/country/relations.h"
 
-CAIPlan* CAIMilitaryMinister::FindDefendPlan() {
-  for (CAIAgent* child : children) {
-    if (child && child->IsPlan() && child->AsPlan()->GetPlanType() == kPlanDefend) {
-      return child->AsPlan();
-    }
-  }
-  return nullptr;
-}
-
 CAIRelationAgent::CAIRelationAgent(CAIKing* king, int target)
     : CAIAgent(king ? king->owner : nullptr), target(target), king_(king) {}
 

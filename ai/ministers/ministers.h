@@ -1,43 +1,30 @@
-// The King's ministers: the composite-agent base, the military ministers (Generals, war
-// generals, Admirals), the diplomat with its relation agents, and the builder. Until their
-// own work is planned they start and wait, with the operations the King calls.
+// The King's ministers: the Generals, war generals and Admirals (for now stand-ins that
+// start as ministers and plan nothing), the diplomat with its relation agents, and the
+// builder.
 #pragma once
-#include "ai/agents/agent.h"
 
-class CArea;
+#include "ai/ministers/military_minister.h"
 
-// An agent that owns agents of its own.
-class CAICompositeAgent : public CAIAgent {
- public:
-  CAICompositeAgent(CCountry* owner, CAIKing* king) : CAIAgent(owner), king_(king) {}
-  CAIKing* GetKing() override { return king_; }
-  CAICompositeAgent* AsCompositeAgent() override { return this; }
-  bool IsCompositeAgent() const override { return true; }
-  virtual bool IsGeneral() const { return false; }
-  virtual bool IsAdmiral() const { return false; }
-
- private:
-  CAIKing* king_;
-};
-
-// A minister assigned to one area.
-class CAIMilitaryMinister : public CAICompositeAgent {
- public:
-  using CAICompositeAgent::CAICompositeAgent;
-  // Takes the area and starts.
-  virtual void StartInArea(CArea* target) {
-    area = target;
-    Start();
-  }
-  // The first child plan of the defence type; null when none.
-  CAIPlan* FindDefendPlan();
-
-  CArea* area = nullptr;
-};
-
-class CAIGeneral : public CAIMilitaryMinister {
+// Stand-ins until their own work is planned: they start as ministers and plan nothing.
+class CAIStandInMinister : public CAIMilitaryMinister {
  public:
   using CAIMilitaryMinister::CAIMilitaryMinister;
+  void StartInArea(CArea* target) override { StartMinister(target); }
+  float ThreatScore(CProvince* /*province*/) override { return 0.0f; }
+  bool PlanAttacks() override { return false; }
+  bool TryAttack(CProvince* /*province*/) override { return false; }
+  bool PlanCampaigns() override { return false; }
+  bool TryCampaign(CProvince* /*province*/) override { return false; }
+  void OnPeaceMade() override {}
+  void OnWarStarted() override {}
+  void ChooseHome() override {}
+  void OnPlanFinished(int /*planType*/, CProvince* /*target*/) override {}
+  void OnPlanCancelled(int /*planType*/, CProvince* /*target*/) override {}
+};
+
+class CAIGeneral : public CAIStandInMinister {
+ public:
+  using CAIStandInMinister::CAIStandInMinister;
   const char* GetClassName() const override { return "General"; }
   bool IsGeneral() const override { return true; }
 };
@@ -48,9 +35,9 @@ class CAIWarGeneral : public CAIGeneral {
   const char* GetClassName() const override { return "WarGeneral"; }
 };
 
-class CAIAdmiral : public CAIMilitaryMinister {
+class CAIAdmiral : public CAIStandInMinister {
  public:
-  using CAIMilitaryMinister::CAIMilitaryMinister;
+  using CAIStandInMinister::CAIStandInMinister;
   const char* GetClassName() const override { return "Admiral"; }
   bool IsAdmiral() const override { return true; }
 };
