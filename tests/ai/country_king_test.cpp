@@ -196,8 +196,12 @@ TEST_F(AIKingTest, StartMakesItsAgentsAndTakesItsUnits) {
   // Admirals (the lake is no sea).
   EXPECT_EQ(king->Generals().Count(), 1);
   EXPECT_EQ(king->Admirals().Count(), 2);
-  EXPECT_EQ(Queued(_CKVEVT_AI_TICK_).size(), 1u);
+  // The King's wake-up and each minister's first periodic one.
+  EXPECT_EQ(Queued(_CKVEVT_AI_TICK_).size(), 4u);
   EXPECT_EQ(CountAISubscriptions(king), 3);
+  for (const CAIMilitaryMinister* minister : king->Generals()) {
+    EXPECT_EQ(minister->planLimit, 4);
+  }
 }
 
 TEST_F(AIKingTest, FirstWakeUpByMajorAndWar) {
