@@ -338,6 +338,26 @@ TEST_F(AIMinisterTest, ConsiderTargetsSkipsTheNearProvinceAndFavoursItsNeighbour
   EXPECT_FALSE(Logged("i'': target 6")) << "the fourth entry is taken";
 }
 
+TEST_F(AIMinisterTest, UnitLocationsAreConsideredOnceEachInsideTheArea) {
+  BuildAreas();
+  TestMinister& m = *minister_;
+  m.area = GetProvince(kCapitalA)->area;
+  ASSERT_NE(m.area, nullptr);
+  ASSERT_NE(GetProvince(kWestB)->area, m.area);
+  m.SetPrototype(CAIMilitaryMinister::kLandAttackSlot,
+                 new TestProvincePlan(king_.get(), kPlanLandAttack, &log_, "p",
+                                      {{kMidA, 5.0f}, {kFortA, -1.0f}, {kWestB, 9.0f}}));
+  Running("capital", 1.0f, kCapitalA);
+  CList<CUnit*> units;
+  for (int p : {kMidA, kWestB, kCapitalA, kFortA, kMidA}) units.Append(Army(b_, p, {100}));
+  log_.clear();
+  EXPECT_TRUE(m.ConsiderUnitLocations(CAIMilitaryMinister::kLandAttackSlot, units));
+  EXPECT_EQ(log_, std::vector<std::string>({"p: target 2", "p': target 3"}));
+  ASSERT_EQ(m.QueueLength(), 1);
+  EXPECT_EQ(m.QueueEntry(0)->GetTargetProvince(), GetProvince(kMidA));
+  EXPECT_FLOAT_EQ(m.QueueEntry(0)->RootScore(), 5.0f);
+}
+
 TEST_F(AIMinisterTest, AUnitSeenIsBidForAndAttackedOnlyAtWar) {
   TestMinister& m = *minister_;
   BidListener listener(b_, king_.get());
