@@ -14,6 +14,7 @@
 #include "interface/messages/message_log.h"
 #include "interface/messages/message_types.h"
 #include "interface/player/player_country.h"
+#include "interface/windows/event_choice_window.h"
 #include "frontend/front_end_screen.h"
 #include "net/session/network.h"
 #include "widgets/desktop.h"
@@ -167,6 +168,7 @@ int WinMain(void*, void*, const char*, int) {
   // 25. Map view; the human player's country.
   CreateMapView();
   RegisterPlayerCountry();
+  RegisterEventChoiceWindow();
   RegisterMessages();
   // 26. Window tiles.
   g_WindowTiles16 = new CWindowTiles;

@@ -775,6 +775,45 @@ void InfoPicture(Output& out) {
   Sheet24(out, "infopic_1", img);
 }
 
+// The pictures of the scripted events, one for each style 1 to 6: the same coast under
+// skies of their own (dawn, noon, storm, dusk, winter, night).
+void EventPictures(Output& out) {
+  const int w = 160, h = 96;
+  static constexpr Rgb kSky[6][2] = {
+      {{236, 170, 120}, {250, 226, 176}}, {{96, 150, 210}, {210, 226, 240}},
+      {{70, 76, 90}, {130, 136, 146}},    {{150, 90, 120}, {240, 160, 90}},
+      {{190, 206, 222}, {240, 244, 250}}, {{14, 20, 46}, {50, 60, 100}}};
+  for (int style = 1; style <= 6; ++style) {
+    ImageRgb img(w, h);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const double t = static_cast<double>(y) / h;
+        Rgb c = y < 52 ? Mix(kSky[style - 1][0], kSky[style - 1][1], t / 0.55)
+                       : Mix(Rgb{46, 90, 124}, Rgb{22, 50, 76}, (t - 0.55) / 0.45);
+        if (y >= 52) c = Scale(c, 0.9 + 0.2 * Fractal(x / 6.0, y / 2.0, 2, 9u + style));
+        // A headland on the left.
+        if (y >= 40 && x < 50 - (y - 40) / 2 + static_cast<int>(6 * Fractal(y / 4.0, 1.0, 2, 3u)))
+          c = Scale(Rgb{70, 96, 52}, 0.8 + 0.3 * Fractal(x / 3.0, y / 3.0, 2, 5u));
+        img.Set(x, y, c);
+      }
+    }
+    for (int i = 0; i < 2; ++i) {
+      Rgb c = i == 0 ? Rgb{24, 16, 10} : Rgb{214, 168, 70};
+      for (int x = i; x < w - i; ++x) {
+        img.Set(x, i, c);
+        img.Set(x, h - 1 - i, c);
+      }
+      for (int y = i; y < h - i; ++y) {
+        img.Set(i, y, c);
+        img.Set(w - 1 - i, y, c);
+      }
+    }
+    const std::string name = "infopic" + std::to_string(style);
+    out.Bmp24("gfx\\interface\\infopics\\" + name + ".bmp", img);
+    Sheet24(out, name, img);
+  }
+}
+
 // The minimap's frame: 152 x 152, the key colour but for a thin gilt frame drawn over
 // the edge of the minimap image.
 void MinimapFrame(Output& out) {
@@ -1161,6 +1200,7 @@ void WriteInterface(Output& out) {
   MessageLogToggle(out);
   LoadingBar(out);
   InfoPicture(out);
+  EventPictures(out);
   MinimapFrame(out);
   MinimapButtonBase(out);
   BarButtons(out);

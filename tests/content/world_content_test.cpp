@@ -624,6 +624,29 @@ TEST(WorldContent, FormatTextsCarryTheirCallersConversions) {
       // The province's name and the building's level.
       {"ROL_*", "sd"},
   };
+  // The effect texts of the event-choice window; the sign is a text.
+  for (const Format& effect : std::vector<Format>{
+      {"EE_LEVEL", "sssd"},
+      {"EE_SILVER", "sd"},
+      {"EE_HONOR", "sd"},
+      {"EE_LOYALTY", "ssd"},
+      {"EE_RELATION", "ssd"},
+      {"EE_TROOPALLOW", "s"},
+      {"EE_TROOPDISALLOW", "s"},
+      {"EE_TROOPGRAIN", "ssd"},
+      {"EE_TROOPPRICE", "ssd"},
+      {"EE_NEWTROOP", "dss"},
+      {"EE_TROOPDURA", "ssd"},
+      {"EE_SHIPALLOW", "s"},
+      {"EE_SHIPDISALLOW", "s"},
+      {"EE_SHIPPRICE", "ssd"},
+      {"EE_TRADE", "ssd"},
+      {"EE_GRAIN", "ssd"},
+      {"EE_TAX", "ssd"},
+      {"EE_BLOCK", "sd"},
+       }) {
+    formats.push_back(effect);
+  }
   // The message texts: at most 2 %s per box (RELCHANGE 5, the battle types 3) over all its
   // sections, and fewer in the log line, which the per-type tests check.
   std::vector<std::string> messagePrefixes;
