@@ -68,6 +68,16 @@ class CKVEvent {
   bool HandleLocallyFlag() const { return handleLocally_; }
   void SetHandleLocallyFlag(bool on) { handleLocally_ = on; }
 
+  // Who sent the event from another machine: his session player id (0 for an event made on
+  // this machine) and the country of his record (-1 for none). Set by the session on every
+  // received event; a wire copy keeps it.
+  struct Origin {
+    std::uint32_t player = 0;
+    int country = -1;
+  };
+  const Origin& GetOrigin() const { return origin_; }
+  void SetOrigin(const Origin& origin) { origin_ = origin; }
+
  protected:
   void SetPayload(std::uint8_t* payload) { payload_ = payload; }
 
@@ -75,6 +85,7 @@ class CKVEvent {
   std::uint8_t* payload_;
   bool send_ = false;
   bool handleLocally_ = true;
+  Origin origin_;
 };
 
 // A test hook: told of every event the router is about to hand to a receiver on this

@@ -31,6 +31,7 @@ bool CKVNetEvent::Pack(const CKVEvent& event) {
   std::memcpy(buffer.get(), &wireLength, 2);
   std::memcpy(buffer.get() + kPayloadOffset, event.Payload(), size);
   AdoptBuffer(std::move(buffer), wireLength);
+  SetOrigin(event.GetOrigin());
   return true;
 }
 

@@ -118,9 +118,10 @@ void CNetwork::Poll() {
 
 void CNetwork::SendEvent(CKVNetEvent* copy) {
   if (copy == nullptr || g_Session == nullptr) return;
-  ::SendEvent(*copy, [](std::uint16_t length, const std::uint8_t* buffer) {
+  const std::uint32_t origin = copy->GetOrigin().player;
+  ::SendEvent(*copy, [origin](std::uint16_t length, const std::uint8_t* buffer) {
     std::size_t size = (std::size_t{length} + 3) & ~std::size_t{3};
-    return g_Session != nullptr && g_Session->Send(buffer, size);
+    return g_Session != nullptr && g_Session->Relay(buffer, size, origin);
   });
 }
 

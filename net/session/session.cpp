@@ -152,6 +152,11 @@ bool CSession::Send(const void* data, std::size_t size) {
   return open && transport_->SendToAll(data, size);
 }
 
+bool CSession::Relay(const void* data, std::size_t size, std::uint32_t sender) {
+  if (!open || !host || sender == 0) return Send(data, size);
+  return transport_->Send(0, data, size, sender, sender);
+}
+
 void CSession::ResetPlayers() {
   for (SessionPlayer& player : players) {
     player.name.clear();
@@ -364,6 +369,15 @@ void CSession::Poll() {
           break;
         }
         const bool load = !host && event->GetType() == APPMSG_LOADGAME;
+        CKVEvent::Origin origin;
+        origin.player = m.from;
+        for (int i = 0; i < playerCount && i < kMaxPlayers; ++i)
+          if (players[static_cast<std::size_t>(i)].id == static_cast<int>(m.from))
+            origin.country = players[static_cast<std::size_t>(i)].country;
+        event->SetOrigin(origin);
+        // The host relays what it accepts: the router packs a copy when the event is
+        // dispatched, which goes to the other clients under the sender's id.
+        if (host) event->SetSendFlag(true);
         PostEvent(event);
         if (load) loadHold_ = true;
         break;

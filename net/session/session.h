@@ -112,6 +112,8 @@ class CSession {
 
   // The messages: to every other player, and the receive queue in arrival order.
   bool Send(const void* data, std::size_t size);
+  // The host passes a client's message on to every other client under the client's id.
+  bool Relay(const void* data, std::size_t size, std::uint32_t sender);
   bool HasPending() const { return transport_ && transport_->HasPending(); }
   bool Receive(net::TransportMessage& out) { return transport_ && transport_->Receive(out); }
   net::Transport& Transport() { return *transport_; }

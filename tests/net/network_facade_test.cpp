@@ -300,3 +300,65 @@ TEST_F(NetworkFacadeTest, AClientAcceptsEachTypeOnlyFromItsRightfulSenderAndHold
   g_Network->Poll();
   EXPECT_EQ(g_Scheduler.TotalCount(), 3u);
 }
+
+TEST_F(NetworkFacadeTest, ReceivedEventsCarryTheirOriginAndTheHostRelaysThemUnderIt) {
+  g_Session->hostPort = 0;
+  ASSERT_TRUE(g_Network->InitConnection(CSession::kKindTcpIp, CSession::kModeInitialise, ""));
+  ASSERT_TRUE(g_Network->HostSession("Host"));
+  net::SessionInfo session;
+  session.instance = g_Session->Transport().Instance();
+  session.address = platform::SocketAddress::Loopback(g_Session->Transport().Port());
+  net::Transport a, b;
+  ASSERT_EQ(a.Join(session, "A", CSession::OwnVersion()), net::JoinResult::kOk);
+  ASSERT_EQ(b.Join(session, "B", CSession::OwnVersion()), net::JoinResult::kOk);
+  ASSERT_TRUE(WaitUntil([] {
+    g_Network->Poll();
+    g_Network->RefreshPlayers();
+    return g_Session->PlayerCount() == 3;
+  }));
+  g_Session->players[1].country = 12;  // A's
+  g_Scheduler.Clear();
+  net::TransportMessage m;
+  while (a.Receive(m) || b.Receive(m)) {
+  }
+
+  CKVEvent_APPMSG_CHATSTRING chat("hej", 1, g_SystemId);
+  CKVNetEvent copy;
+  ASSERT_TRUE(copy.Pack(chat));
+  ASSERT_TRUE(a.SendToAll(copy.Buffer(), copy.MessageSize()));
+  ASSERT_TRUE(WaitUntil([] {
+    g_Network->Poll();
+    return g_Scheduler.TotalCount() > 0;
+  }));
+  CKVEvent* received = g_Scheduler.PeekNext();
+  ASSERT_NE(received, nullptr);
+  EXPECT_EQ(received->GetOrigin().player, a.OwnId());
+  EXPECT_EQ(received->GetOrigin().country, 12);
+  EXPECT_TRUE(received->SendFlag());
+  // Dispatched on the host, its wire copy goes to B under A's id, and not back to A.
+  g_Scheduler.DispatchDue();
+  g_Scheduler.FlushOutgoing();
+  ASSERT_TRUE(WaitUntil([&] {
+    while (b.Receive(m))
+      if (m.type == net::TransportMessage::Type::kData) return true;
+    return false;
+  }));
+  EXPECT_EQ(m.from, a.OwnId());
+  EXPECT_EQ(0, std::memcmp(m.data.data(), copy.Buffer(), copy.MessageSize()));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  bool echoed = false;
+  while (a.Receive(m)) echoed = echoed || m.type == net::TransportMessage::Type::kData;
+  EXPECT_FALSE(echoed);
+  // An event made here has no origin and goes out under the host's own id.
+  CKVEvent_APPMSG_CHATSTRING own("own", 0, g_SystemId);
+  EXPECT_EQ(own.GetOrigin().player, 0u);
+  CKVNetEvent ownCopy;
+  ASSERT_TRUE(ownCopy.Pack(own));
+  g_Network->SendEvent(&ownCopy);
+  ASSERT_TRUE(WaitUntil([&] {
+    while (a.Receive(m))
+      if (m.type == net::TransportMessage::Type::kData) return true;
+    return false;
+  }));
+  EXPECT_EQ(m.from, g_Session->Transport().OwnId());
+}
