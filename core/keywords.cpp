@@ -494,6 +494,16 @@ const KeywordRecord g_KeywordTable[kKeywordCount] = {
     {498, "burger"},
     {499, "peasant"},
     {500, "id"},
+    {510, "randomstate"},
+    {511, "eventschedule"},
+    {512, "eventqueue"},
+    {513, "eventtargets"},
+    {514, "namesgiven"},
+    {515, "godmode"},
+    {516, "peaceoffer"},
+    {517, "marriageoffer"},
+    {518, "marker"},
+    {519, "endofsave"},
 };
 
 CStringMap g_KeywordMap;

@@ -1,5 +1,5 @@
-// The 488 keywords of the data-file language, their ids (10 to 500; 60 to 62 unused) and
-// the map in which the tokenizer looks words up.
+// The 498 keywords of the data-file language, their ids (10 to 500 with 60 to 62 unused, and
+// 510 to 519 for saved games) and the map in which the tokenizer looks words up.
 #pragma once
 #include <vector>
 
@@ -494,11 +494,23 @@ enum KeywordId : int {
   kKeywordBurger = 498,
   kKeywordPeasant = 499,
   kKeywordId = 500,
+  // Keywords of saved games added later: after the token kinds 501..508, so that no
+  // existing number changes.
+  kKeywordRandomstate = 510,
+  kKeywordEventschedule = 511,
+  kKeywordEventqueue = 512,
+  kKeywordEventtargets = 513,
+  kKeywordNamesgiven = 514,
+  kKeywordGodmode = 515,
+  kKeywordPeaceoffer = 516,
+  kKeywordMarriageoffer = 517,
+  kKeywordMarker = 518,
+  kKeywordEndofsave = 519,
 };
 
-inline constexpr int kKeywordCount = 488;
+inline constexpr int kKeywordCount = 498;
 inline constexpr int kFirstKeywordId = 10;
-inline constexpr int kLastKeywordId = 500;
+inline constexpr int kLastKeywordId = 519;
 
 struct KeywordRecord {
   int id;

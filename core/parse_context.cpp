@@ -100,6 +100,19 @@ int CParseContext::ReadTopLevelObject() {
     case kKeywordCombat:
       if (!readers.combat) break;
       return readers.combat(*this) == 0 ? 0 : -2;
+    case kKeywordEventschedule:
+    case kKeywordEventqueue: {
+      auto reader = key.kind == kKeywordEventschedule ? readers.eventSchedule : readers.eventQueue;
+      if (!reader) break;
+      if (!block) {
+        ReportError("No left curly");
+        return -2;
+      }
+      return reader(*this) == 0 ? 0 : -2;
+    }
+    case kKeywordEndofsave:
+      if (!readers.endMark) break;
+      return readers.endMark(*this) == 0 ? 0 : -2;
     case kKeywordInclude:
       return ReadInclude();
     default:

@@ -23,6 +23,11 @@ struct TopLevelReaders {
   // Replaces the current scenario header with a new one and reads it.
   int (*header)(CParseContext& context) = nullptr;
   int (*combat)(CParseContext& context) = nullptr;
+  // A saved game's scripted-event schedule and event queue (blocks) and its end mark (a
+  // plain value).
+  int (*eventSchedule)(CParseContext& context) = nullptr;
+  int (*eventQueue)(CParseContext& context) = nullptr;
+  int (*endMark)(CParseContext& context) = nullptr;
 };
 void SetTopLevelReaders(const TopLevelReaders& readers);
 const TopLevelReaders& GetTopLevelReaders();

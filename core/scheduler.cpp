@@ -1,6 +1,7 @@
 #include "core/scheduler.h"
 
 #include <utility>
+#include <vector>
 
 #include "core/event.h"
 #include "core/game_clock.h"
@@ -202,6 +203,36 @@ void CScheduler::Clear() {
   CEventHeap::ForEach([](CKVEvent* event) { delete event; });
   CEventHeap::Clear();
   while (CKVNetEvent* copy = outgoing_.PopFront()) delete copy;
+}
+
+void CScheduler::ReplaceDated(const std::vector<CKVEvent*>& byPosition) {
+  CEventHeap::ForEach([](CKVEvent* event) { delete event; });
+  CEventHeap::Clear();
+  // In heap numbering every item is no earlier than its parent, so no item moves up and
+  // the tree comes out as it was.
+  for (CKVEvent* event : byPosition) Insert(event);
+}
+
+std::vector<CKVEvent*> CScheduler::DatedInHeapOrder() const {
+  std::vector<CKVEvent*> preorder;
+  CEventHeap::ForEach([&preorder](CKVEvent* event) { preorder.push_back(event); });
+  // The positions of a complete tree of n nodes in pre-order: k, then 2k's subtree, then
+  // 2k + 1's.
+  const std::size_t n = preorder.size();
+  std::vector<std::size_t> positions;
+  positions.reserve(n);
+  std::vector<std::size_t> stack{1};
+  while (!stack.empty()) {
+    const std::size_t k = stack.back();
+    stack.pop_back();
+    if (k > n) continue;
+    positions.push_back(k);
+    stack.push_back(2 * k + 1);
+    stack.push_back(2 * k);
+  }
+  std::vector<CKVEvent*> byPosition(n);
+  for (std::size_t i = 0; i < n; ++i) byPosition[positions[i] - 1] = preorder[i];
+  return byPosition;
 }
 
 void CScheduler::ForEach(const std::function<void(CKVEvent*)>& function) const {

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "core/date.h"
 #include "core/list.h"
@@ -88,6 +89,13 @@ class CScheduler : public CEventHeap {
   // Deletes every event of the immediate queue and the heap and every wire copy; deferred
   // input is kept.
   void Clear();
+  // The dated events in heap numbering (root first, then each level left to right).
+  std::vector<CKVEvent*> DatedInHeapOrder() const;
+  // Deletes every dated event and files the given ones (taken over) in the order given;
+  // given in heap numbering from a valid heap, the heap is rebuilt node for node, so
+  // events with equal stamps come due in the same order as they did. The immediate queue
+  // stays.
+  void ReplaceDated(const std::vector<CKVEvent*>& byPosition);
   // The immediate queue front to back, then the heap in pre-order. The function may change
   // an event's fields but not its time stamp.
   void ForEach(const std::function<void(CKVEvent*)>& function) const;

@@ -118,9 +118,17 @@ CToken CToken::FromInt(int value) {
 
 CToken CToken::FromFloat(float value) {
   CToken token;
-  auto result = std::to_chars(token.text, token.text + kTokenTextMax, static_cast<double>(value),
-                              std::chars_format::fixed, 6);
+  // The shortest fixed text that reads back as this float. The readers go through a
+  // double, so where that path would round the other way the double's own shortest text
+  // is written instead.
+  auto result = std::to_chars(token.text, token.text + kTokenTextMax, value,
+                              std::chars_format::fixed);
   *result.ptr = '\0';
+  if (static_cast<float>(DataTextToDouble(token.text)) != value && value == value) {
+    result = std::to_chars(token.text, token.text + kTokenTextMax, static_cast<double>(value),
+                           std::chars_format::fixed);
+    *result.ptr = '\0';
+  }
   token.kind = kTokenFloat;
   return token;
 }

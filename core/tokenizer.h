@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-// Token kinds. 10 to 500 are keywords: the kind is the keyword id (core/keywords.h).
+// Token kinds. 10 to 500 and 510 to 519 are keywords, the kind being the keyword id.
 inline constexpr int kTokenNone = 0;
 inline constexpr int kTokenEquals = 1;
 inline constexpr int kTokenQuote = 2;

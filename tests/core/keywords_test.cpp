@@ -50,11 +50,15 @@ TEST(Keywords, TableHoldsEveryIdOnce) {
     ids.insert(record.id);
     words.insert(Upper(record.word));
   }
-  EXPECT_EQ(ids.size(), 488u);
-  EXPECT_EQ(words.size(), 488u);
+  EXPECT_EQ(ids.size(), 498u);
+  EXPECT_EQ(words.size(), 498u);
   EXPECT_EQ(*ids.begin(), 10);
-  EXPECT_EQ(*ids.rbegin(), 500);
-  for (int id = 10; id <= 500; ++id) EXPECT_EQ(ids.count(id), id >= 60 && id <= 62 ? 0u : 1u) << id;
+  EXPECT_EQ(*ids.rbegin(), 519);
+  // The token kinds 501..508 are never keywords.
+  for (int id = 10; id <= 519; ++id) {
+    const bool unused = (id >= 60 && id <= 62) || (id > 500 && id < 510);
+    EXPECT_EQ(ids.count(id), unused ? 0u : 1u) << id;
+  }
 }
 
 TEST(Keywords, EveryWordFindsItsIdInAnyCase) {
@@ -80,18 +84,19 @@ TEST(Keywords, EveryWordFindsItsIdInAnyCase) {
     // The flat table the tokenizer asks answers as the tree does.
     EXPECT_EQ(FindKeyword(c.word), g_KeywordMap.FindValue(c.word)) << c.word;
   }
-  for (int id : {60, 61, 62, 9, 501, 0, -5, 100000}) EXPECT_EQ(KeywordText(id), nullptr) << id;
+  for (int id : {60, 61, 62, 9, 501, 508, 509, 520, 0, -5, 100000})
+    EXPECT_EQ(KeywordText(id), nullptr) << id;
 }
 
 TEST(Keywords, InsertionOrderKeepsTheTreeBalanced) {
   std::vector<int> order = KeywordInsertionOrder();
-  ASSERT_EQ(order.size(), 488u);
-  EXPECT_EQ(std::set<int>(order.begin(), order.end()).size(), 488u);
+  ASSERT_EQ(order.size(), 498u);
+  EXPECT_EQ(std::set<int>(order.begin(), order.end()).size(), 498u);
   std::vector<const char*> words;
   for (int index : order) words.push_back(g_KeywordTable[index].word);
-  // 488 keys fit in a tree of depth 9 (511 places).
+  // 498 keys fit in a tree of depth 9 (511 places).
   EXPECT_EQ(TreeDepth(words), 9);
-  // Never in sorted order: that would make one chain of 488.
+  // Never in sorted order: that would make one chain of 498.
   EXPECT_FALSE(std::is_sorted(words.begin(), words.end(), [](const char* a, const char* b) {
     return CompareNoCase(a, b) < 0;
   }));

@@ -24,6 +24,7 @@
 namespace {
 
 using driver_test::FindUnit;
+using driver_test::MakeWarScenario;
 using driver_test::OwnerOf;
 
 constexpr int kBir = 1;

@@ -1,6 +1,8 @@
 #include "tests/simulate/simulate.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cinttypes>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +26,13 @@
 #include "platform/random.h"
 #include "world/combat/combat.h"
 #include "world/combat/combat_side.h"
+#include "world/combat/siege_combat.h"
+#include "world/country/diplomacy_server.h"
+#include "world/country/improvement_slot.h"
+#include "world/country/relations.h"
+#include "world/events/event_database.h"
+#include "world/events/game_event.h"
+#include "world/units/construction.h"
 #include "world/country/country.h"
 #include "world/session/game_mode.h"
 #include "world/session/game_session.h"
@@ -55,13 +64,129 @@ struct Hash {
       value *= 1099511628211ull;
     }
   }
-  void AddFloat(float f) {
-    // The save's "%f" form, so a loaded game hashes as the one saved.
-    char text[64];
-    std::snprintf(text, sizeof text, "%f", static_cast<double>(f));
-    for (const char* p = text; *p; ++p) Add(*p);
+  // Bit for bit: a loaded game must hold the very floats that were saved.
+  void AddFloat(float f) { Add(std::bit_cast<std::uint32_t>(f)); }
+  void AddDate(const CDate& date) { Add(date.DayCount()); }
+  void AddId(const CObjectId& id) {
+    Add(id.type);
+    Add(id.number);
   }
 };
+
+void HashUnit(Hash& hash, const CUnit& unit) {
+  hash.AddId(unit.Id());
+  hash.Add(unit.location);
+  hash.Add(unit.retreat);
+  hash.AddDate(unit.completionDate);
+  hash.AddId(unit.trainingMarker);
+  for (float count : unit.Counts()) hash.AddFloat(count);
+  hash.Add(unit.path.Count());
+  for (int id : unit.path) hash.Add(id);
+  if (!unit.path.IsEmpty()) hash.AddDate(unit.arrivalDate);
+  hash.AddId(unit.fieldCombat ? unit.fieldCombat->Id() : g_NullId);
+  hash.AddId(unit.heldCombat ? unit.heldCombat->Id() : g_NullId);
+}
+
+void HashCountry(Hash& hash, const CCountry& country) {
+  hash.Add(country.GetCountryId());
+  for (float f : {country.treasury, country.income, country.vp, country.announcedVp,
+                  country.estates.GetNoble(), country.estates.GetPriest(),
+                  country.estates.GetBurger(), country.estates.GetPeasant()}) {
+    hash.AddFloat(f);
+  }
+  hash.Add(country.grain);
+  hash.Add(country.major);
+  hash.Add(country.beaten);
+  hash.Add(country.godMode);
+  for (int k = 0; k < kTroopTypeCount; ++k) {
+    hash.Add(country.troopAllowed[k]);
+    hash.Add(country.troopToughnessBonus[k]);
+    hash.Add(country.troopSilverPriceBonus[k]);
+    hash.Add(country.troopGrainPriceBonus[k]);
+  }
+  for (int k = 0; k < kShipTypeCount; ++k) {
+    hash.Add(country.shipAllowed[k]);
+    hash.Add(country.shipPriceBonus[k]);
+  }
+  hash.AddDate(country.lastpeace);
+  hash.AddDate(country.lastWarDate);
+  for (int other = 0; other < kCountrySlotCount; ++other) {
+    hash.AddDate(country.diplomaticdates[other]);
+    hash.AddDate(country.wardates[other]);
+    if (!g_Countries[other] || !country.relations) continue;
+    const Relation* relation = country.relations->Get(other);
+    hash.AddFloat(relation->RawValue());
+    hash.Add(relation->war);
+    hash.Add(relation->alliance);
+    hash.Add(relation->marriage);
+    hash.Add(relation->allianceOffer);
+    if (g_DiplomacyServer) {
+      hash.Add(g_DiplomacyServer->IsPeaceOffered(country.GetCountryId(), other));
+      hash.Add(g_DiplomacyServer->IsMarriageProposed(country.GetCountryId(), other));
+    }
+  }
+  for (int number : country.ownedprovinces) hash.Add(number);
+  for (const CUnit* unit : country.units) HashUnit(hash, *unit);
+  for (const CUnit* unit : country.unitsInTraining) HashUnit(hash, *unit);
+}
+
+void HashProvince(Hash& hash, const CProvince& province) {
+  hash.Add(province.Number());
+  hash.Add(province.owner ? province.owner->GetCountryId() : -1);
+  for (int level : province.buildingLevels) hash.Add(level);
+  for (const CImprovementSlot& slot : province.improvements) hash.AddDate(slot.date);
+  for (int value : {province.grainBase, province.tradeBase, province.taxBase, province.threat,
+                    province.stormProne, province.stormSeed}) {
+    hash.Add(value);
+  }
+  hash.Add(province.winter);
+  hash.Add(province.storm);
+  for (std::uint8_t fighting : province.fighting) hash.Add(fighting);
+  for (const CUnit* unit : province.units) hash.AddId(unit->Id());
+  for (const CConstruction* construction : province.constructions) {
+    hash.AddId(construction->Id());
+    hash.Add(construction->kind);
+    hash.Add(construction->countryId);
+    hash.AddDate(construction->completionDate);
+  }
+  if (const CList<Combat*>* combats = province.Combats()) {
+    for (const Combat* combat : *combats) {
+      hash.AddId(combat->Id());
+      hash.Add(combat->type);
+      hash.AddDate(combat->startDate);
+      for (const CCombatSide* side : {combat->GetAttackers(), combat->GetDefenders()}) {
+        for (const CUnit* unit : *side->GetUnits()) {
+          hash.AddId(unit->Id());
+          for (float count : unit->Counts()) hash.AddFloat(count);
+        }
+      }
+      if (const Siegecombat* siege = const_cast<Combat*>(combat)->AsSiegecombat()) {
+        hash.Add(siege->fortressValue);
+      }
+    }
+  }
+}
+
+// The events still to come, as a set: a loaded game files them in another order.
+void HashPendingEvents(Hash& hash) {
+  std::vector<std::array<std::int64_t, 7>> pending;
+  g_Scheduler.ForEach([&pending](CKVEvent* event) {
+    if (event->GetReceiver().IsNull()) return;  // cancelled, dropped when due
+    std::array<std::int64_t, 7> entry{event->GetDate().DayCount(), event->GetType(),
+                                      event->GetReceiver().type, event->GetReceiver().number};
+    if (event->GetType() == _CKVEVT_EXECUTE_EVENT_) {
+      entry[4] = ReadField(*event, CKVEvent_EXECUTE_EVENT::kEvent).number;
+      entry[5] = ReadField(*event, CKVEvent_EXECUTE_EVENT::kCountry).number;
+      entry[6] = ReadField(*event, CKVEvent_EXECUTE_EVENT::kAction);
+    }
+    pending.push_back(entry);
+  });
+  std::sort(pending.begin(), pending.end());
+  hash.Add(static_cast<std::int64_t>(pending.size()));
+  for (const auto& entry : pending) {
+    for (std::int64_t x : entry) hash.Add(x);
+  }
+}
 
 // The first selectable nation of the file's header; 0 when there is none.
 int FirstNation(const std::string& path) {
@@ -215,6 +340,8 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       options.scenario = value;
     } else if (option == "--save") {
       options.save = value;
+    } else if (option == "--digests") {
+      options.digests = value;
     } else if (option == "--seed") {
       if (!ParseInt(value, 0, 0xFFFFFFFFll, number)) {
         error = "bad seed";
@@ -227,6 +354,19 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
         return false;
       }
       options.days = static_cast<int>(number);
+    } else if (option == "--save-at") {
+      // Days, separated by commas.
+      std::string list = value;
+      options.saveAt.clear();
+      for (std::size_t at = 0; at <= list.size();) {
+        const std::size_t comma = std::min(list.find(',', at), list.size());
+        if (!ParseInt(list.substr(at, comma - at).c_str(), 1, 100000000, number)) {
+          error = "bad save days";
+          return false;
+        }
+        options.saveAt.push_back(static_cast<int>(number));
+        at = comma + 1;
+      }
     } else if (option == "--save-every") {
       if (!ParseInt(value, 1, 10000, number)) {
         error = "bad save interval";
@@ -242,8 +382,8 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
     error = "no scenario";
     return false;
   }
-  if (options.saveEvery > 0 && options.save.empty()) {
-    error = "--save-every needs --save";
+  if ((options.saveEvery > 0 || !options.saveAt.empty()) && options.save.empty()) {
+    error = options.saveEvery > 0 ? "--save-every needs --save" : "--save-at needs --save";
     return false;
   }
   return true;
@@ -255,29 +395,32 @@ std::string Digest() {
   std::snprintf(text, sizeof text, "%04d-%02d-%02d", today.year, today.month + 1, today.day + 1);
   std::string line = text;
   Hash hash;
+  hash.Add(platform::GameRandState());
   for (int id = 0; id < kCountrySlotCount; ++id) {
     const CCountry* country = g_Countries[id];
     if (!country) continue;
     std::snprintf(text, sizeof text, " %d:%f/%f/%d", id, static_cast<double>(country->treasury),
                   static_cast<double>(country->vp), country->ownedprovinces.Count());
     line += text;
-    hash.Add(id);
-    hash.AddFloat(country->treasury);
-    for (const CUnit* unit : country->units) {
-      hash.Add(unit->Id().type);
-      hash.Add(unit->Id().number);
-      hash.Add(unit->location);
-      for (float count : unit->Counts()) hash.AddFloat(count);
-    }
+    HashCountry(hash, *country);
   }
-  for (int i = 0; g_Provinces && i < kProvinceRecordCount; ++i) {
-    const CProvince& province = g_Provinces[i];
-    hash.Add(province.owner ? province.owner->GetCountryId() : -1);
-    for (int level : province.buildingLevels) hash.Add(level);
-    if (const CList<Combat*>* combats = province.Combats()) {
-      for (const Combat* combat : *combats) {
-        hash.Add(combat->Id().type);
-        hash.Add(combat->Id().number);
+  for (int i = 0; g_Provinces && i < kProvinceRecordCount; ++i) HashProvince(hash, g_Provinces[i]);
+  if (const CEventDatabase* database = GetEventDatabase()) {
+    for (int province = 0; province <= kLastMapProvince; ++province) {
+      hash.AddDate(database->GetBlockDate(province));
+    }
+    for (const auto& [countryId, name] : database->GivenNames()) {
+      hash.Add(countryId);
+      for (char c : name) hash.Add(c);
+    }
+    for (const CGameEvent* event : database->Events()) {
+      for (const auto& [countryId, targets] : event->ResolvedTargets()) {
+        hash.Add(event->EventId());
+        hash.Add(countryId);
+        hash.Add(targets.province);
+        for (const auto& which : targets.which) {
+          for (int target : which) hash.Add(target);
+        }
       }
     }
   }
@@ -290,6 +433,7 @@ std::string Digest() {
     hash.Add(province.storm ? 1 : 0);
     hash.Add(province.threat);
   }
+  HashPendingEvents(hash);
   std::snprintf(text, sizeof text, " storms=%d threat=%d hash=%016" PRIx64, storms, threat,
                 hash.value);
   return line + text;
@@ -535,6 +679,16 @@ int Run(const Options& options, std::FILE* out) {
       g_YearFigures = {};
       year = GetCurrentDate().year;
     }
+    if (std::find(options.saveAt.begin(), options.saveAt.end(), day + 1) !=
+        options.saveAt.end()) {
+      const std::string name = options.save + "_d" + std::to_string(day + 1);
+      if (out) std::fprintf(out, "save %s: %s\n", name.c_str(), Digest().c_str());
+      if (SaveGameToFile(name + ".kvg") != 0) {
+        std::fprintf(stderr, "simulate: could not save %s\n", name.c_str());
+        code = kNotPrepared;
+        break;
+      }
+    }
     if (saveDays > 0 && GetCurrentDate().DayCount() - firstDay >= saveDays * (saves + 1)) {
       const std::string name = options.save + "_" + std::to_string(++saves);
       if (out) std::fprintf(out, "save %s: %s\n", name.c_str(), Digest().c_str());
@@ -552,7 +706,7 @@ int Run(const Options& options, std::FILE* out) {
     total.Add(g_YearFigures);
     if (code == kOk) PrintFigures(out, "total", total);
   }
-  if (code == kOk && !options.save.empty() && saveDays == 0 &&
+  if (code == kOk && !options.save.empty() && saveDays == 0 && options.saveAt.empty() &&
       SaveGameToFile(options.save + ".kvg") != 0) {
     std::fprintf(stderr, "simulate: could not save %s\n", options.save.c_str());
     code = kNotPrepared;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "world/map/map_tables.h"
 
@@ -21,7 +22,12 @@ struct Options {
   // With save: saves save_1.kvg, save_2.kvg ... every so many game years instead, and prints
   // "save save_N: <digest>" at each. 0: off.
   int saveEvery = 0;
+  // With save: saves save_dN.kvg after day N of the run for each N listed, and prints
+  // "save save_dN: <digest>" at each.
+  std::vector<int> saveAt;
   bool quiet = false;
+  // bin/simulate: the digest lines go to this file instead of the standard output.
+  std::string digests;
   // Installs a box recorder that prints reports to stderr and answers Ignore; a test that
   // records reports itself turns this off.
   bool ownBoxRecorder = true;

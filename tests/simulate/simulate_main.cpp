@@ -10,8 +10,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "simulate: %s\n", error.c_str());
     std::fprintf(stderr,
                  "usage: simulate --scenario PATH [--data DIR] [--seed N] [--days N] "
-                 "[--save PATH [--save-every YEARS]] [--all-ai [--ai-stats]] [--quiet]\n");
+                 "[--save PATH [--save-every YEARS | --save-at DAY,DAY...]] [--digests FILE] "
+                 "[--all-ai [--ai-stats]] [--quiet]\n");
     return simulate::kNotPrepared;
   }
-  return simulate::Run(options, stdout);
+  if (options.digests.empty()) return simulate::Run(options, stdout);
+  // The digest lines into a file of the working directory's disk (not a data path).
+  std::FILE* out = std::fopen(options.digests.c_str(), "w");
+  if (!out) {
+    std::fprintf(stderr, "simulate: cannot write %s\n", options.digests.c_str());
+    return simulate::kNotPrepared;
+  }
+  const int code = simulate::Run(options, out);
+  return std::fclose(out) == 0 ? code : simulate::kNotPrepared;
 }

@@ -1,5 +1,6 @@
 #include "world/combat/combat.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -460,7 +461,8 @@ struct ReadState {
   int value = 0;
   int province = 0;
   CDate date;
-  int spears = 0;
+  float spears = 0.0f;
+  CObjectId garrisonId;
   std::vector<CUnit*> attackers;
   std::vector<CUnit*> defenders;
 };
@@ -511,8 +513,16 @@ bool ReadCombatStatements(CParseContext& context, ReadState& state) {
             tokenizer.Next();
             break;
           }
-          if (inner != 1 || context.key.kind != kKeywordSpear) return false;
-          state.spears = context.value.IntValue();
+          if (inner != 1) return false;
+          if (context.key.kind == kKeywordId) {
+            if (!context.value.Is(kTokenLeftCurly) || state.garrisonId.Read(context) != 0) {
+              return false;
+            }
+            continue;
+          }
+          if (context.key.kind != kKeywordSpear) return false;
+          state.spears = static_cast<float>(context.value.FloatValue());
+          if (!(state.spears >= 0.0f)) state.spears = 0.0f;
         }
         break;
       }
@@ -554,8 +564,9 @@ CBlockNode* WriteCombat(Combat* combat) {
     Siegecombat* siege = combat->AsSiegecombat();
     const CLandUnit* garrison = siege ? siege->GetFortressSide()->GetGarrison() : nullptr;
     auto* fortress = new CBlockNode();
-    fortress->Add(new CPairNode(
-        kKeywordSpear, new CIntNode(garrison ? static_cast<int>(garrison->troops[0]) : 0)));
+    fortress->Add(new CPairNode(kKeywordSpear, new CFloatNode(garrison ? garrison->troops[0] : 0.0f)));
+    // The garrison's own id, so that a loaded siege holds the garrison it was saved with.
+    if (garrison) fortress->Add(new CPairNode(kKeywordId, new CIdNode(garrison->Id())));
     block->Add(new CPairNode(kKeywordFortress, fortress));
     block->Add(new CPairNode(kKeywordValue, new CIntNode(siege ? siege->fortressValue : 0)));
   }
@@ -579,13 +590,19 @@ Combat* ReadCombat(CParseContext& context) {
     state.spears = 0;
   }
   // Every machine reads the same block, so the host's garrison carries the saved count.
-  Siegecombat::s_readGarrisonSpears = IsSiegeType(state.type) ? state.spears : -1;
+  const bool garrisonIdFree = !state.garrisonId.IsNull() &&
+                              state.garrisonId.type >= kIdKindFirstSeries &&
+                              !FindObjectById(state.garrisonId) && state.garrisonId != state.id;
+  Siegecombat::s_readGarrisonSpears =
+      IsSiegeType(state.type) ? static_cast<int>(std::min(state.spears, 2.0e9f)) : -1;
+  Siegecombat::s_readGarrisonId = garrisonIdFree ? state.garrisonId : g_NullId;
   Combat* combat = province->CreateCombat(state.type, state.id, state.date);
   Siegecombat::s_readGarrisonSpears = -1;
+  Siegecombat::s_readGarrisonId = g_NullId;
   if (!combat) return nullptr;
   if (Siegecombat* siege = combat->AsSiegecombat()) {
     if (CLandUnit* garrison = siege->GetFortressSide()->GetGarrison()) {
-      garrison->troops[0] = static_cast<float>(state.spears);
+      garrison->troops[0] = state.spears;
     }
     siege->fortressValue = state.value;
   }

@@ -106,6 +106,7 @@ void CFortressSide::DamageFortress(float levels) {
 // Siege
 
 int Siegecombat::s_readGarrisonSpears = -1;
+CObjectId Siegecombat::s_readGarrisonId;
 
 Siegecombat::Siegecombat(CProvince* province, const CObjectId& id)
     : Combat(province, id, new CSiegeAttackerSide(), new CFortressSide(province)) {
@@ -121,7 +122,8 @@ Siegecombat::Siegecombat(CProvince* province, const CObjectId& id)
     event->Set(
         CKVEvent_CREATE_FORTRESS_UNIT::kPeriodCount,
         std::int32_t{g_GameClock ? static_cast<std::int32_t>(g_GameClock->RawPeriods()) : 0});
-    event->Set(CKVEvent_CREATE_FORTRESS_UNIT::kFortress, NewObjectId());
+    event->Set(CKVEvent_CREATE_FORTRESS_UNIT::kFortress,
+               s_readGarrisonId.IsNull() ? NewObjectId() : s_readGarrisonId);
     event->Set(CKVEvent_CREATE_FORTRESS_UNIT::kStrength,
                std::int32_t{s_readGarrisonSpears >= 0 ? s_readGarrisonSpears : level * 100});
     DispatchEventNow(event);

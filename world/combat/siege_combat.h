@@ -81,6 +81,8 @@ class Siegecombat : public Combat {
   // Set by the saved-game reader around the creation of a read siege: the garrison's spear
   // count that the host sends instead of level x 100, so every machine gets the saved one.
   static int s_readGarrisonSpears;
+  // The garrison id of the siege being read; the null id: a new id.
+  static CObjectId s_readGarrisonId;
 
  private:
   void WithdrawPhases();

@@ -426,7 +426,8 @@ int CCountry::OnGameStarted(CKVEvent* event) {
   OnStart();
   if (game::IsServer()) {
     CEventDatabase* database = GetEventDatabase();
-    if (database) database->ScheduleRandomEvent(GetCountryId());
+    // A saved game's schedule holds the country's next random event already.
+    if (database && !database->ScheduleRestored()) database->ScheduleRandomEvent(GetCountryId());
   }
   return 0;
 }

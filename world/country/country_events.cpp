@@ -601,15 +601,22 @@ int CCountry::OnCancelConstruction(CKVEvent* event) {
   if (!construction || construction->countryId != GetCountryId()) return 3;
   const int province = construction->GetProvinceId();
   if (construction->kind == kConstructionUnitInTraining) {
-    // The unit the marker stands for: in training, due on the marker's date, in the
-    // marker's province or (a fleet) in the sea its harbour opens onto.
+    // The unit the marker stands for keeps the marker's id. A unit without one (raised
+    // before units kept it) is known by its place and date: in training, due on the
+    // marker's date, in the marker's province or (a fleet) in the sea its harbour opens onto.
     const CProvince* record = GetProvince(province);
     const int sea = record ? record->harbourValue : 0;
     std::vector<CUnit*> withdrawn;
     for (CUnit* unit : unitsInTraining) {
-      if (unit->completionDate == construction->completionDate &&
-          (unit->location == province || (sea != 0 && unit->location == sea))) {
-        withdrawn.push_back(unit);
+      if (unit->trainingMarker == id) withdrawn.push_back(unit);
+    }
+    if (withdrawn.empty()) {
+      for (CUnit* unit : unitsInTraining) {
+        if (unit->trainingMarker.IsNull() &&
+            unit->completionDate == construction->completionDate &&
+            (unit->location == province || (sea != 0 && unit->location == sea))) {
+          withdrawn.push_back(unit);
+        }
       }
     }
     const CountryServices& services = GetCountryServices();

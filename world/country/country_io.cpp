@@ -6,6 +6,7 @@
 #include "core/parse_context.h"
 #include "world/session/block_reading.h"
 #include "world/country/country.h"
+#include "world/country/diplomacy_server.h"
 #include "world/session/date_block.h"
 #include "world/country/ledger.h"
 #include "world/map/province.h"
@@ -51,6 +52,50 @@ int ReadDateTable(CParseContext& context, std::array<CDate, kCountrySlotCount>& 
       continue;
     }
     if (result == -2) return FailBlock(context, "unknown tag");
+    if (const int end = AfterStatements(context); end != 1) return end;
+  }
+}
+
+constexpr int kTroopKeys[kTroopTypeCount] = {kKeywordSpear, kKeywordSword, kKeywordHorse,
+                                             kKeywordKnight, kKeywordCrossbow};
+constexpr int kShipKeys[kShipTypeCount] = {kKeywordLedung, kKeywordKorr, kKeywordKravell};
+
+CBlockNode* MakeFlagTable(const int* keys, const bool* flags, int count) {
+  auto* block = new CBlockNode();
+  for (int k = 0; k < count; ++k) block->Add(new CPairNode(keys[k], new CBoolNode(flags[k])));
+  return block;
+}
+
+CBlockNode* MakeBonusTable(const int* keys, const int* values, int count) {
+  auto* block = new CBlockNode();
+  for (int k = 0; k < count; ++k) block->Add(new CPairNode(keys[k], new CIntNode(values[k])));
+  return block;
+}
+
+// A table of one value per troop or ship type: "spear = yes" (flags) or "spear = 2"
+// (bonuses). 0 after "}", -1 at the end of the file, -2 after a reported error.
+int ReadTypeTable(CParseContext& context, const int* keys, int count, bool* flags, int* values) {
+  for (;;) {
+    const int result = context.ReadStatement();
+    if (result == 1) {
+      int type = -1;
+      for (int k = 0; k < count; ++k) {
+        if (keys[k] == context.key.kind) type = k;
+      }
+      const CToken& value = context.value;
+      if (type < 0) return FailBlock(context, "Country : Unexpected field");
+      if (flags) {
+        if (!value.Is(kKeywordYes) && !value.Is(kKeywordNo)) {
+          return FailBlock(context, "Illegal Argument");
+        }
+        flags[type] = value.Is(kKeywordYes);
+      } else {
+        if (!value.Is(kTokenNumber)) return FailBlock(context, "Illegal Argument");
+        values[type] = value.IntValue();
+      }
+      continue;
+    }
+    if (result == -2) return FailBlock(context, "Country : Unexpected field");
     if (const int end = AfterStatements(context); end != 1) return end;
   }
 }
@@ -115,6 +160,39 @@ CBlockNode* WriteCountry(const CCountry& country) {
   block->Add(new CPairNode(kKeywordDiplomaticdates, MakeDateTable(country.diplomaticdates)));
   block->Add(new CPairNode(kKeywordWardates, MakeDateTable(country.wardates)));
   block->Add(new CPairNode(kKeywordGrain, new CIntNode(country.grain)));
+  // What scripted events granted or took: the types the country may raise, the price and
+  // toughness bonuses; god mode; the offers the country made that are not yet answered.
+  block->Add(new CPairNode(kKeywordRecruit,
+                           MakeFlagTable(kTroopKeys, country.troopAllowed, kTroopTypeCount)));
+  block->Add(new CPairNode(kKeywordRecruitpool, MakeBonusTable(kTroopKeys,
+                                                               country.troopGrainPriceBonus,
+                                                               kTroopTypeCount)));
+  block->Add(new CPairNode(kKeywordTroopprice, MakeBonusTable(kTroopKeys,
+                                                              country.troopSilverPriceBonus,
+                                                              kTroopTypeCount)));
+  block->Add(new CPairNode(kKeywordDurability, MakeBonusTable(kTroopKeys,
+                                                              country.troopToughnessBonus,
+                                                              kTroopTypeCount)));
+  block->Add(new CPairNode(kKeywordBuild,
+                           MakeFlagTable(kShipKeys, country.shipAllowed, kShipTypeCount)));
+  block->Add(new CPairNode(kKeywordShipprice,
+                           MakeBonusTable(kShipKeys, country.shipPriceBonus, kShipTypeCount)));
+  block->Add(new CPairNode(kKeywordGodmode, new CBoolNode(country.godMode)));
+  if (g_DiplomacyServer) {
+    const int self = country.GetCountryId();
+    for (int other = kFirstCountryId; other < kCountrySlotCount; ++other) {
+      if (g_DiplomacyServer->IsPeaceOffered(self, other)) {
+        block->Add(new CPairNode(kKeywordPeaceoffer,
+                                 new CIdNode(CObjectId(kIdKindCountry, other))));
+      }
+    }
+    for (int other = kFirstCountryId; other < kCountrySlotCount; ++other) {
+      if (g_DiplomacyServer->IsMarriageProposed(self, other)) {
+        block->Add(new CPairNode(kKeywordMarriageoffer,
+                                 new CIdNode(CObjectId(kIdKindCountry, other))));
+      }
+    }
+  }
   const SaveGameServices& services = SaveServices();
   if (services.writeUnits) services.writeUnits(country, *block);
   return block;
@@ -167,6 +245,65 @@ int ReadCountry(CCountry& country, CParseContext& context) {
         case kKeywordGrain:
           if (value.Is(kTokenNumber)) country.grain = value.IntValue();
           continue;
+        case kKeywordGodmode:
+          if (value.Is(kKeywordYes) || value.Is(kKeywordNo)) {
+            country.godMode = value.Is(kKeywordYes);
+          } else {
+            context.ReportError("Illegal Argument");
+          }
+          continue;
+        case kKeywordPeaceoffer:
+        case kKeywordMarriageoffer: {
+          const int other = value.Is(kTokenString) ? GetCountryIdByTag(value.text) : 0;
+          if (other < kFirstCountryId || other == country.GetCountryId()) {
+            return FailBlock(context, "unknown tag");
+          }
+          if (g_DiplomacyServer && key == kKeywordPeaceoffer) {
+            g_DiplomacyServer->RestorePeaceOffer(country.GetCountryId(), other);
+          }
+          if (g_DiplomacyServer && key == kKeywordMarriageoffer) {
+            g_DiplomacyServer->RestoreMarriageProposal(country.GetCountryId(), other);
+          }
+          continue;
+        }
+        case kKeywordRecruit:
+        case kKeywordRecruitpool:
+        case kKeywordTroopprice:
+        case kKeywordDurability:
+        case kKeywordBuild:
+        case kKeywordShipprice: {
+          if (!block) return FailBlock(context, "No Left curly");
+          int read = 0;
+          switch (key) {
+            case kKeywordRecruit:
+              read = ReadTypeTable(context, kTroopKeys, kTroopTypeCount, country.troopAllowed,
+                                   nullptr);
+              break;
+            case kKeywordRecruitpool:
+              read = ReadTypeTable(context, kTroopKeys, kTroopTypeCount, nullptr,
+                                   country.troopGrainPriceBonus);
+              break;
+            case kKeywordTroopprice:
+              read = ReadTypeTable(context, kTroopKeys, kTroopTypeCount, nullptr,
+                                   country.troopSilverPriceBonus);
+              break;
+            case kKeywordDurability:
+              read = ReadTypeTable(context, kTroopKeys, kTroopTypeCount, nullptr,
+                                   country.troopToughnessBonus);
+              break;
+            case kKeywordBuild:
+              read = ReadTypeTable(context, kShipKeys, kShipTypeCount, country.shipAllowed,
+                                   nullptr);
+              break;
+            default:
+              read = ReadTypeTable(context, kShipKeys, kShipTypeCount, nullptr,
+                                   country.shipPriceBonus);
+              break;
+          }
+          if (read == -1) return -1;
+          if (read == -2) return FailAfterNested(context);
+          continue;
+        }
         case kKeywordDiplomacy:
         case kKeywordOwnedprovinces:
         case kKeywordLandunit:

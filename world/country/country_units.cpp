@@ -91,6 +91,7 @@ CLandUnit* CCountry::RaiseArmy(int province, const CObjectId& unitId, const CDat
     DispatchAndDeleteEvent(finish);
     return army;
   }
+  army->trainingMarker = markerId;
   AddExpense(kExpenseArmy, static_cast<float>(GetTroopSilverPrice(troops)));
   grain -= GetTroopGrainPrice(troops);
   if (receivers::IsServer()) {
@@ -128,6 +129,7 @@ CNavalUnit* CCountry::RaiseFleet(int province, const CObjectId& unitId, const CD
     DispatchAndDeleteEvent(finish);
     return fleet;
   }
+  fleet->trainingMarker = markerId;
   AddExpense(kExpenseFleet, static_cast<float>(GetShipPrice(ships)));
   if (receivers::IsServer()) {
     PostEventAt(finish, completion);

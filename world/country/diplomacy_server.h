@@ -23,6 +23,9 @@ class CDiplomacyServer {
   // (offering country, offered country).
   bool IsPeaceOffered(int from, int to) const { return peaceOffers_.contains({from, to}); }
   bool IsMarriageProposed(int from, int to) const { return proposals_.contains({from, to}); }
+  // A saved game's pending offer, remembered again.
+  void RestorePeaceOffer(int from, int to) { peaceOffers_.insert({from, to}); }
+  void RestoreMarriageProposal(int from, int to) { proposals_.insert({from, to}); }
 
   // An annexed country's offers and proposals, both ways, are forgotten.
   void ForgetCountry(int country);

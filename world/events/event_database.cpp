@@ -1,5 +1,7 @@
 #include "world/events/event_database.h"
 
+#include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "core/error.h"
@@ -15,6 +17,7 @@
 #include "world/session/block_reading.h"
 #include "world/country/country.h"
 #include "world/events/game_event.h"
+#include "world/session/game_mode.h"
 #include "world/session/globals.h"
 
 namespace {
@@ -40,8 +43,12 @@ CKVEvent_EXECUTE_EVENT* MakeStart(int eventId, int countryId, int number) {
 CEventDatabase* GetEventDatabase() { return g_Globals.eventDatabase; }
 
 CEventDatabase::CEventDatabase() {
+  std::optional<SavedEventSchedule> saved = TakeSavedEventSchedule();
+  // On the host the saved event queue holds the starts; the others file their own.
+  scheduleRestored_ = saved.has_value() && game::IsServer();
   LoadNames();
   LoadEvents();
+  if (saved) RestoreSchedule(*saved);
 }
 
 CEventDatabase::CEventDatabase(EmptyTag) {}
@@ -102,7 +109,7 @@ void CEventDatabase::AddEvent(CGameEvent* event) {
     }
     return;
   }
-  if (Today() >= event->date) return;
+  if (Today() >= event->date || scheduleRestored_) return;
   if (event->fileCountryId != 0) {
     PostLocalEventAt(MakeStart(event->EventId(), event->fileCountryId, 0), event->date);
     return;
@@ -184,7 +191,17 @@ std::string CEventDatabase::GetRandomName(int countryId, int draw) {
   const std::size_t n = static_cast<std::size_t>(draw < 0 ? -draw : draw) % names.size();
   std::string name = std::move(names[n]);
   names.erase(names.begin() + static_cast<std::ptrdiff_t>(n));
+  givenNames_.emplace_back(countryId, name);
   return name;
+}
+
+bool CEventDatabase::TakeName(int countryId, const std::string& name) {
+  std::vector<std::string>& names = NamesOf(countryId);
+  const auto found = std::find(names.begin(), names.end(), name);
+  if (found == names.end()) return false;
+  names.erase(found);
+  givenNames_.emplace_back(countryId, name);
+  return true;
 }
 
 const CObjectId& CEventDatabase::RandomEntry(int index) const {
@@ -200,4 +217,21 @@ CDate CEventDatabase::GetBlockDate(int province) const {
 void CEventDatabase::SetBlockDate(int province, const CDate& date) {
   if (province < 0 || province >= static_cast<int>(blockDates_.size())) return;
   blockDates_[province] = date;
+}
+
+void CEventDatabase::RestoreSchedule(const SavedEventSchedule& saved) {
+  for (const auto& [countryId, name] : saved.names) {
+    if (!TakeName(countryId, name)) {
+      LogLine("saved game: the name %s is in no list; passed over", name.c_str());
+    }
+  }
+  for (const auto& [province, date] : saved.blockDates) SetBlockDate(province, date);
+  for (const SavedEventSchedule::Resolved& resolved : saved.targets) {
+    CGameEvent* event = FindEvent(resolved.eventId);
+    if (!event) continue;
+    CGameEvent::Targets targets;
+    targets.province = resolved.province;
+    for (int k = 0; k < kEventActionCount; ++k) targets.which[k] = resolved.which[k];
+    event->RestoreTargets(resolved.countryId, targets);
+  }
 }

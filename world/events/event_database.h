@@ -3,15 +3,34 @@
 // start of an event when its day comes.
 #pragma once
 #include <array>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/date.h"
 #include "core/list.h"
 #include "core/object_id.h"
 
+class CBlockNode;
 class CGameEvent;
 class CKVEvent;
+class CParseContext;
+
+// What the scripted events of a saved game did already: the block dates, the targets the
+// events resolved and the personal names given out. (Their pending starts are events of
+// the saved event queue.)
+struct SavedEventSchedule {
+  struct Resolved {
+    int eventId = 0;
+    int countryId = 0;
+    int province = 0;
+    std::array<std::vector<int>, 4> which;
+  };
+  std::vector<std::pair<int, CDate>> blockDates;
+  std::vector<Resolved> targets;
+  std::vector<std::pair<int, std::string>> names;  // (country id, name) in the order given
+};
 
 class CEventDatabase {
  public:
@@ -22,7 +41,8 @@ class CEventDatabase {
   static constexpr const char* kDanishNames = "db\\danskar.csv";
   static constexpr const char* kNorwegianNames = "db\\norskar.csv";
 
-  // Loads the name lists, then the events (scheduling the dated ones).
+  // Loads the name lists, then the events (scheduling the dated ones). After a saved game
+  // that held its schedule (TakeSavedEventSchedule), that schedule is restored instead.
   CEventDatabase();
   // Empty: nothing read (tests fill it through LoadEvents, LoadNames and AddEvent).
   struct EmptyTag {};
@@ -61,6 +81,18 @@ class CEventDatabase {
   CDate GetBlockDate(int province) const;
   void SetBlockDate(int province, const CDate& date);
 
+  // The schedule of a saved game was restored: the dated and random starts come from its
+  // event queue.
+  bool ScheduleRestored() const { return scheduleRestored_; }
+  // The names given out so far, (country id, name) in order.
+  const std::vector<std::pair<int, std::string>>& GivenNames() const { return givenNames_; }
+  // The name leaves the country's list as if it had been drawn; false when it is not there.
+  bool TakeName(int countryId, const std::string& name);
+  // The block dates, targets and given names.
+  CBlockNode* WriteSchedule() const;
+  // Restores a saved schedule: block dates, targets, and the names taken from the lists.
+  void RestoreSchedule(const SavedEventSchedule& saved);
+
  private:
   std::vector<std::string>& NamesOf(int countryId);
   const std::vector<std::string>& NamesOf(int countryId) const;
@@ -73,7 +105,18 @@ class CEventDatabase {
   std::vector<std::string> danish_;
   std::vector<std::string> norwegian_;
   std::array<CDate, 139> blockDates_{};
+  std::vector<std::pair<int, std::string>> givenNames_;
+  bool scheduleRestored_ = false;
 };
+
+// The eventschedule block of a saved game: read into a pending schedule that the next
+// CEventDatabase restores. 0 after the closing "}", -2 after a reported error.
+int ReadEventSchedule(CParseContext& context);
+// Drops a pending schedule (a new file is about to be read).
+void ClearSavedEventSchedule();
+bool HasSavedEventSchedule();
+// Hands the pending schedule over (and drops it); empty when the file held none.
+std::optional<SavedEventSchedule> TakeSavedEventSchedule();
 
 // The database of the running game (held by g_Globals); null outside a game.
 CEventDatabase* GetEventDatabase();

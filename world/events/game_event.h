@@ -117,12 +117,16 @@ class CGameEvent : public CNamedObject, public CReceiverObject {
   int fileCountryId = 0;
   bool shown = false;
 
- private:
   // The event's province and the targets of every command, as resolved for one country.
   struct Targets {
     int province = 0;
     std::array<std::vector<int>, kEventActionCount> which;
   };
+  // By country id: what the event resolved for each country it fired for (saved games).
+  const std::map<int, Targets>& ResolvedTargets() const { return targets_; }
+  void RestoreTargets(int countryId, const Targets& targets) { targets_[countryId] = targets; }
+
+ private:
 
   int ReadAction(CParseContext& context, CList<CEventCommand*>& action);
   void Resolve(int countryId, int number);

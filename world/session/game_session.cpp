@@ -107,6 +107,7 @@ bool CGameSession::PrepareGame() {
   delete g_CountryList;
   g_CountryList = new COwningList;
   const auto begin = std::chrono::steady_clock::now();
+  g_Globals.savedRandomState.reset();
   LoadResult load;
   {
     // A client plays from the host's file: what is wrong in it is logged, never a box.
@@ -156,6 +157,12 @@ bool CGameSession::PrepareGame() {
   Call(g_SessionHooks.loadingStep, 88, "Förbereder script...");
   Call(g_SessionHooks.closeLoadingBar);
   Call(g_SessionHooks.openStartDialog);
+  // A whole saved game goes on with the events still to come and the generator where they
+  // stood when it was saved.
+  if (game::IsServer()) RestoreSavedEventQueue();
+  if (LoadedWholeSave() && g_Globals.savedRandomState) {
+    platform::GameSrand(*g_Globals.savedRandomState);
+  }
   prepared_ = true;
   g_GameRunning = 1;
   return true;

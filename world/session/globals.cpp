@@ -13,6 +13,7 @@
 #include "core/parse_context.h"
 #include "core/receivers.h"
 #include "core/tokenizer.h"
+#include "platform/random.h"
 #include "world/combat/combat_manager.h"
 #include "world/session/date_block.h"
 #include "world/session/save_game.h"
@@ -45,6 +46,8 @@ CBlockNode* Globals::Write() const {
   block->Add(new CPairNode(kKeywordStartdate, MakeDateNode(GetCurrentDate())));
   block->Add(new CPairNode(kKeywordEnddate, MakeDateNode(endDate)));
   block->Add(new CPairNode(kKeywordName, new CStringNode(name)));
+  block->Add(new CPairNode(kKeywordRandomstate,
+                           new CIntNode(static_cast<std::int32_t>(platform::GameRandState()))));
   return block;
 }
 
@@ -59,6 +62,13 @@ int Globals::Read(CParseContext& context) {
             name = context.value.text;
             if (name.size() > kNameMax) name.resize(kNameMax);
           }
+          break;
+        case kKeywordRandomstate:
+          if (!context.value.Is(kTokenNumber)) {
+            ReportLoadError(context, "Illegal Argument");
+            break;
+          }
+          savedRandomState = static_cast<std::uint32_t>(context.value.IntValue());
           break;
         case kKeywordStartdate:
         case kKeywordEnddate: {

@@ -1,7 +1,9 @@
 // The scenario-wide record of the running game: its name, start and end date, the host-side
 // services, the scenario header and the revolt records.
 #pragma once
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/date.h"
@@ -28,7 +30,7 @@ class Globals {
   virtual void Load();
   // Shutdown: the unit sprite library and the sprite, the scenario header.
   virtual void Free();
-  // The globaldata block: startdate, enddate, name.
+  // The globaldata block: startdate, enddate, name, and the game generator's state.
   virtual CBlockNode* Write() const;
   // The content of the globaldata block after its "{": 0 after the closing "}", -2 after an
   // unexpected field or a statement error, -1 at the end of the file.
@@ -47,6 +49,9 @@ class Globals {
   std::string name;
   CDate startDate;
   CDate endDate;
+  // The game generator's state read from a saved game; applied once the game is prepared,
+  // after everything that draws while a game is set up.
+  std::optional<std::uint32_t> savedRandomState;
   // Services of the running game; null outside one. The economy server, the event database
   // and the diplomacy server join here when they exist.
   CCombatManager* combatManager = nullptr;

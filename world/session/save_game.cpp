@@ -1,8 +1,16 @@
 #include "world/session/save_game.h"
 
+#include <cstring>
+#include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "core/data_node.h"
+#include "core/event.h"
+#include "core/event_payloads.h"
+#include "core/event_types.h"
+#include "core/scheduler.h"
 #include "core/error.h"
 #include "core/keywords.h"
 #include "core/object_id.h"
@@ -11,10 +19,13 @@
 #include "world/session/block_reading.h"
 #include "world/country/country.h"
 #include "world/country/diplomacy_icons.h"
+#include "world/events/event_database.h"
 #include "world/session/object_id_list.h"
 #include "world/map/province.h"
 #include "world/session/save_services.h"
 #include "world/session/scenario_info.h"
+#include "world/units/unit.h"
+#include "world/units/unit_server.h"
 
 namespace {
 
@@ -27,6 +38,9 @@ constexpr int kGroupKeys[kGroupCount] = {
 int g_LoadErrors = 0;
 bool g_HeaderRead = false;
 int g_ProvincesRead = 0;
+// The last top-level statement read was the end mark.
+bool g_EndMarkRead = false;
+bool g_EndMarkSeen = false;
 
 // Passes over the rest of a block whose statement failed: the failed statement's block
 // value, then everything up to the block's closing brace.
@@ -51,6 +65,152 @@ int ReadHeaderBlock(CParseContext& context) {
   int result = ReadScenarioHeader(context);
   if (result == 0) g_HeaderRead = true;
   return result;
+}
+
+// The saved event queue: the dated events in heap numbering, read from the file and filed
+// once the game is prepared.
+constexpr std::size_t kHexPerString = 1000;
+std::vector<std::unique_ptr<CKVEvent>> g_SavedQueue;
+bool g_QueueRead = false;
+
+CDataNode* WriteQueuedEvent(const CKVEvent& event) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  auto* entry = new CBlockNode();
+  entry->Add(new CIntNode((event.SendFlag() ? 1 : 0) | (event.HandleLocallyFlag() ? 2 : 0)));
+  const std::uint8_t* bytes = event.Payload();
+  const std::size_t size = event.PayloadSize();
+  std::string hex;
+  for (std::size_t i = 0; i < size; ++i) {
+    hex += kDigits[bytes[i] >> 4];
+    hex += kDigits[bytes[i] & 15];
+    if (hex.size() == kHexPerString || i + 1 == size) {
+      entry->Add(new CStringNode(hex));
+      hex.clear();
+    }
+  }
+  return entry;
+}
+
+CBlockNode* WriteEventQueue() {
+  auto* block = new CBlockNode();
+  for (const CKVEvent* event : g_Scheduler.DatedInHeapOrder()) {
+    block->Add(new CPairNode(kKeywordEvent, WriteQueuedEvent(*event)));
+  }
+  return block;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// One queued event after its "{": the flags, then the payload as hex strings. The payload
+// is checked as the network's are: a known type of a class that carries it, a whole header.
+// 0 after "}", -1 at the end of the file, -2 after a reported error.
+int ReadQueuedEvent(CParseContext& context) {
+  CTokenizer& tokenizer = *context.Tokenizer();
+  int flags = -1;
+  std::vector<std::uint8_t> bytes;
+  bool bad = false;
+  for (;;) {
+    const CToken& token = tokenizer.Peek();
+    if (token.Is(kTokenEndOfFile)) return -1;
+    if (token.Is(kTokenRightCurly)) {
+      tokenizer.Next();
+      break;
+    }
+    if (flags < 0 && token.Is(kTokenNumber)) {
+      flags = token.IntValue();
+      if (flags < 0 || flags > 3) bad = true;
+    } else if (flags >= 0 && token.Is(kTokenString)) {
+      const std::size_t length = std::strlen(token.text);
+      if (length % 2 != 0 || bytes.size() + length / 2 > CKVPayloadEvent::kMaxPayloadSize) {
+        bad = true;
+      }
+      for (std::size_t i = 0; !bad && i < length; i += 2) {
+        const int high = HexValue(token.text[i]);
+        const int low = HexValue(token.text[i + 1]);
+        if (high < 0 || low < 0) bad = true;
+        bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
+      }
+    } else {
+      bad = true;
+    }
+    tokenizer.Next();
+  }
+  EventClass cls = EventClass::kNone;
+  if (!bad && flags >= 0 && bytes.size() >= CKVEventHeader::kSize) {
+    const CKVEventHeader header = CKVEventHeader::ReadFrom(bytes.data());
+    if (header.type >= 0 && header.type < kEventTypeCount) {
+      cls = BuiltEventClass(header.type);
+      if (cls == EventClass::kNone) cls = ReceivingEventClass(header.type);
+    }
+    if (cls != EventClass::kNone && bytes.size() < GetEventClassInfo(cls).size) {
+      cls = EventClass::kNone;
+    }
+  }
+  if (cls == EventClass::kNone) {
+    ReportLoadError(context, "Illegal queued event");
+    return -2;
+  }
+  auto event = std::make_unique<CKVPayloadEvent>(cls, std::span<const std::uint8_t>(bytes));
+  event->SetSendFlag((flags & 1) != 0);
+  event->SetHandleLocallyFlag((flags & 2) != 0);
+  g_SavedQueue.push_back(std::move(event));
+  return 0;
+}
+
+int ReadEventQueue(CParseContext& context) {
+  if (g_QueueRead) {
+    ReportLoadError(context, "Two event queues");
+    SkipBlock(context);
+    return -2;
+  }
+  g_QueueRead = true;
+  for (;;) {
+    const int result = context.ReadStatement();
+    if (result == 1 && context.key.Is(kKeywordEvent) && context.value.Is(kTokenLeftCurly)) {
+      const int read = ReadQueuedEvent(context);
+      if (read == -1) {
+        ReportLoadError(context, "Unexpected end of file");
+        return -2;
+      }
+      if (read == -2) return -2;
+      continue;
+    }
+    if (result == 1 || result == -2) {
+      ReportLoadError(context, "eventqueue : Unexpected field");
+      return -2;
+    }
+    const int end = AfterStatements(context);
+    if (end == 0) return 0;
+    if (end == -1) {
+      ReportLoadError(context, "Unexpected end of file");
+      return -2;
+    }
+  }
+}
+
+// "endofsave = yes", the last statement of a saved game.
+int ReadEndMark(CParseContext& context) {
+  if (!context.value.Is(kKeywordYes)) {
+    ReportLoadError(context, "Illegal Argument");
+    return -2;
+  }
+  g_EndMarkRead = true;
+  g_EndMarkSeen = true;
+  return 0;
+}
+
+int ReadScheduleBlock(CParseContext& context) {
+  if (HasSavedEventSchedule()) {
+    ReportLoadError(context, "Two event schedules");
+    SkipBlock(context);
+    return -2;
+  }
+  return ReadEventSchedule(context);
 }
 
 int GroupIndexOfKey(int keywordId) {
@@ -92,7 +252,37 @@ void ResetLoadErrors() {
   g_LoadErrors = 0;
   g_HeaderRead = false;
   g_ProvincesRead = 0;
+  g_EndMarkRead = false;
+  g_EndMarkSeen = false;
+  g_SavedQueue.clear();
+  g_QueueRead = false;
 }
+
+void RestoreSavedEventQueue() {
+  if (!g_QueueRead || !LoadedWholeSave()) {
+    g_SavedQueue.clear();
+    return;
+  }
+  std::vector<CKVEvent*> events;
+  events.reserve(g_SavedQueue.size());
+  for (std::unique_ptr<CKVEvent>& event : g_SavedQueue) events.push_back(event.release());
+  g_SavedQueue.clear();
+  g_QueueRead = false;
+  // The steps the load filed go; the units find their pending move steps among the saved.
+  for (CCountry* country : g_Countries) {
+    if (!country) continue;
+    for (CUnit* unit : country->units) unit->pendingStep = nullptr;
+  }
+  g_Scheduler.ReplaceDated(events);
+  for (CKVEvent* event : events) {
+    if (event->GetType() != kMoveStepEventType || event->GetReceiver() != g_UnitServerId) continue;
+    if (CUnit* unit = FindUnit(ReadField(*event, CKVEvent_Type56::kUnit))) {
+      unit->pendingStep = event;
+    }
+  }
+}
+
+bool LoadedWholeSave() { return g_EndMarkSeen && g_LoadErrors == 0; }
 
 int LoadErrorCount() { return g_LoadErrors; }
 
@@ -309,7 +499,21 @@ int WriteSaveGame(CParseContext& context, std::string_view sessionFileName) {
       }
     }
   }
-  return 0;
+
+  // The events to come (on the host: the others file only what their own reading files).
+  if (int r = WriteLineBreaks(context, 2); r != 0) return r;
+  if (int r = WriteStatement(context, kKeywordEventqueue, WriteEventQueue()); r != 0) return r;
+
+  if (const CEventDatabase* database = GetEventDatabase()) {
+    if (int r = WriteLineBreaks(context, 2); r != 0) return r;
+    if (int r = WriteStatement(context, kKeywordEventschedule, database->WriteSchedule()); r != 0) {
+      return r;
+    }
+  }
+  // The end mark: a saved game without it was cut short.
+  if (int r = WriteLineBreaks(context, 2); r != 0) return r;
+  if (int r = WriteStatement(context, kKeywordEndofsave, new CBoolNode(true)); r != 0) return r;
+  return WriteLineBreaks(context, 1);
 }
 
 int SaveGameToFile(std::string_view path) {
@@ -341,6 +545,7 @@ int SaveGameToFile(std::string_view path) {
 LoadResult ReadGameFile(std::string_view path) {
   LoadResult answer;
   ResetLoadErrors();
+  ClearSavedEventSchedule();
   CParseContext context(path, "r");
   answer.opened = context.IsOpen();
   if (!answer.opened) {
@@ -353,6 +558,7 @@ LoadResult ReadGameFile(std::string_view path) {
     if (next.Is(kTokenEndOfFile)) break;
     // A stray closing brace: reported by the top-level reader, which reads on.
     if (next.Is(kTokenRightCurly)) ++g_LoadErrors;
+    g_EndMarkRead = false;
     int result = context.ReadTopLevelObject();
     if (result == -1) {
       ReportLoadError(context, "Unexpected end of file");
@@ -367,11 +573,18 @@ LoadResult ReadGameFile(std::string_view path) {
   // Every report shown while reading (a huge number, a recursive include) refuses the file.
   if (context.ErrorCount() > g_LoadErrors) g_LoadErrors = context.ErrorCount();
   if (g_LoadErrors == 0 && !g_HeaderRead) ReportLoadError(context, "No header in file");
-  // A saved game holds every province record; fewer means the file was cut short.
-  if (g_LoadErrors == 0 && g_ScenarioInfo && g_ScenarioInfo->saved &&
-      g_ProvincesRead < kSavedProvinceCount) {
-    ReportLoadError(context, "Saved game is incomplete");
+  // A saved game holds every province record and a country block for every nation of its
+  // header, and ends with its end mark; anything less was cut short.
+  if (g_LoadErrors == 0 && g_ScenarioInfo && g_ScenarioInfo->saved) {
+    bool whole = g_EndMarkRead && g_ProvincesRead >= kSavedProvinceCount;
+    for (int nation : g_ScenarioInfo->nationOrder) {
+      if (nation >= kFirstCountryId && nation < kCountrySlotCount && !GetCountry(nation)) {
+        whole = false;
+      }
+    }
+    if (!whole) ReportLoadError(context, "The saved game is incomplete");
   }
+  if (g_LoadErrors != 0) ClearSavedEventSchedule();
   answer.errors = g_LoadErrors;
   answer.ok = g_LoadErrors == 0;
   return answer;
@@ -383,5 +596,8 @@ void RegisterSaveGameReaders() {
   readers.province = ReadProvinceBlock;
   readers.country = ReadCountryBlock;
   readers.interfaceBlock = ReadInterface;
+  readers.eventSchedule = ReadScheduleBlock;
+  readers.endMark = ReadEndMark;
+  readers.eventQueue = ReadEventQueue;
   SetTopLevelReaders(readers);
 }

@@ -47,6 +47,12 @@ void RegisterSaveGameReaders();
 // file. ResetLoadErrors before reading; the game must not run a world read with errors.
 void ResetLoadErrors();
 int LoadErrorCount();
+// The file just read was a saved game that ended with its end mark, read without errors:
+// it held the whole game, its schedule and generator state included.
+bool LoadedWholeSave();
+// After a whole saved game is prepared, on the host: the events the load filed give way to
+// the saved event queue, filed as it stood.
+void RestoreSavedEventQueue();
 // Counts an error that a nested reader has already reported.
 void NoteLoadError();
 // Reports the message through the context and counts it as a load error.

@@ -267,9 +267,9 @@ void CUnit::ApplyMovePath(bool replace, const CProvinceIdList& provinces) {
       days = cost(this, GetProvince(GetMapLocation()), GetProvince(*path.Last()));
     }
     if (days < 1) days = 1;
-    departureDate = Today();
-    arrivalDate = Today();
-    arrivalDate.AddDays(days);
+    estimateDeparture = Today();
+    estimateArrival = Today();
+    estimateArrival.AddDays(days);
   }
 }
 

@@ -199,14 +199,21 @@ class CUnit : public CNamedObject, public CUnitSpriteHolder, public CIndexedObje
   CAIAgent* agent = nullptr;
   CList<CAIAgent*> watchers;
   StateHandler state = &CUnit::GenericUpdate;
+  // The real dates of the step under way (the host schedules the arrival).
   CDate arrivalDate;
   CDate departureDate;
+  // The path arrow's estimate for a selected unit: today and today plus the days to the
+  // end of the path. Never saved, never read by the rules.
+  CDate estimateDeparture;
+  CDate estimateArrival;
   CProvinceIdList path;
   int previousProvince = 0;
   // Host: the dated move step that will move the unit next (owned by the scheduler).
   CKVEvent* pendingStep = nullptr;
   CCountry* country = nullptr;
   CDate completionDate;
+  // A unit in training: the id of its marker in the province.
+  CObjectId trainingMarker;
   std::uint8_t newFlag = 1;
   std::uint8_t quietRemoval = 0;
 

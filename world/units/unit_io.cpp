@@ -53,6 +53,9 @@ void AddCommonFields(const CUnit& unit, CBlockNode& block, bool development) {
   block.Add(new CPairNode(kKeywordLocation, new CIntNode(unit.location)));
   block.Add(new CPairNode(kKeywordDate, MakeDateNode(unit.completionDate)));
   block.Add(new CPairNode(kKeywordDevelopment, new CBoolNode(development)));
+  if (development && !unit.trainingMarker.IsNull()) {
+    block.Add(new CPairNode(kKeywordMarker, new CIdNode(unit.trainingMarker)));
+  }
   if (unit.path.IsEmpty()) return;
   const std::int32_t days = unit.arrivalDate.DayCount() - Today().DayCount();
   block.Add(new CPairNode(kKeywordMovetime, new CIntNode(days)));
@@ -177,6 +180,13 @@ int ReadUnit(CParseContext& context, CCountry& country, CUnit& unit, UnitBlock& 
       case kKeywordId:
         if (!block) return FailBlock(context, unexpected);
         if (int r = read.id.Read(context); r != 0) {
+          if (r == -1) return -1;
+          return FailBlock(context, unexpected);
+        }
+        continue;
+      case kKeywordMarker:
+        if (!block) return FailBlock(context, unexpected);
+        if (int r = unit.trainingMarker.Read(context); r != 0) {
           if (r == -1) return -1;
           return FailBlock(context, unexpected);
         }
