@@ -81,8 +81,8 @@ TEST_F(DataNodeTest, LeafLayouts) {
   } cases[] = {
       {new CIntNode(12), "12 "},
       {new CIntNode(-7), "-7 "},
-      {new CFloatNode(2.5f), "2.500000 "},
-      {new CFloatNode(-1234.125f), "-1234.125000 "},
+      {new CFloatNode(2.5f), "2.5 "},
+      {new CFloatNode(-1234.125f), "-1234.125 "},
       {new CBoolNode(true), "yes "},
       {new CBoolNode(false), "no "},
       {new CStringNode("Sverige"), "\"Sverige\" "},
@@ -128,7 +128,7 @@ TEST_F(DataNodeTest, BlockLayouts) {
             "country  = { \n"
             "    tag  = \"SWE\" \n"
             "    major  = yes \n"
-            "    vp  = 1.500000 \n"
+            "    vp  = 1.5 \n"
             "    diplomacy  = { \n"
             "        a  = 1 \n"
             "        b  = 2 \n"

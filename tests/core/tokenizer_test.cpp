@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -131,8 +136,8 @@ TEST(Token, MakersAndFixedTexts) {
   RegisterKeywords();
   EXPECT_STREQ(CToken::FromInt(-12).text, "-12");
   EXPECT_EQ(CToken::FromInt(7).kind, kTokenNumber);
-  EXPECT_STREQ(CToken::FromFloat(2.5f).text, "2.500000");
-  EXPECT_STREQ(CToken::FromFloat(-0.1f).text, "-0.100000");
+  EXPECT_STREQ(CToken::FromFloat(2.5f).text, "2.5");
+  EXPECT_STREQ(CToken::FromFloat(-0.1f).text, "-0.1");
   EXPECT_EQ(CToken::FromFloat(1.0f).kind, kTokenFloat);
   EXPECT_STREQ(CToken::FromYesNo(true).text, "yes");
   EXPECT_EQ(CToken::FromYesNo(false).kind, kTokenYesNo);
@@ -159,6 +164,40 @@ TEST(Token, MakersAndFixedTexts) {
   }
 }
 
+// Floats are written in the shortest fixed text that reads back, through the readers' own
+// conversion, as the very same float: a saved game holds the counts it was saved with.
+TEST(Token, FloatTextsReadBackExactly) {
+  // The largest count a file can hold: the largest float within the readers' number range.
+  const float largestCount = std::nextafter(4294967295.0f, 0.0f);
+  struct Case {
+    float value;
+    const char* text;  // null: only the round trip is checked
+  } cases[] = {{0.1f, "0.1"},
+               {1e-7f, "0.0000001"},
+               {123456.789f, "123456.79"},
+               {largestCount, "4294967040"},
+               {-1234.125f, "-1234.125"},
+               {1200.0f, "1200"},
+               {0.0f, "0"},
+               {1.0f / 3.0f, nullptr},
+               {std::numeric_limits<float>::denorm_min(), nullptr},
+               {std::numeric_limits<float>::min(), nullptr},
+               {16777217.0f, nullptr}};
+  for (const Case& c : cases) {
+    const CToken token = CToken::FromFloat(c.value);
+    SCOPED_TRACE(token.text);
+    EXPECT_EQ(std::strchr(token.text, 'e'), nullptr) << "no exponent";
+    if (c.text) EXPECT_STREQ(token.text, c.text);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(static_cast<float>(DataTextToDouble(token.text))),
+              std::bit_cast<std::uint32_t>(c.value));
+  }
+  // Every float of a sweep over the counts the game meets.
+  for (float f = 0.001f; f < 1e9f; f *= 1.37f) {
+    const float value = f + 0.013f;
+    EXPECT_EQ(static_cast<float>(DataTextToDouble(CToken::FromFloat(value).text)), value);
+  }
+}
+
 TEST(DataText, ConversionsIgnoreTheLocale) {
   const char* previous = std::setlocale(LC_NUMERIC, nullptr);
   std::string saved = previous ? previous : "C";
@@ -169,7 +208,7 @@ TEST(DataText, ConversionsIgnoreTheLocale) {
       break;
     }
   }
-  EXPECT_STREQ(CToken::FromFloat(1234.5f).text, "1234.500000");
+  EXPECT_STREQ(CToken::FromFloat(1234.5f).text, "1234.5");
   EXPECT_DOUBLE_EQ(DataTextToDouble("3.25"), 3.25);
   std::setlocale(LC_NUMERIC, saved.c_str());
   if (!switched) GTEST_SKIP() << "no locale with a decimal comma is installed";

@@ -152,8 +152,8 @@ TEST_F(Continuation, WarPlaysOnAfterEachSave) {
   ASSERT_TRUE(driver_test::WriteDataText(scenario + ".kvg", text));
   cleanup_.push_back(SaveOnDisk(scenario));
   Check("war", scenario);
-  EXPECT_TRUE(SomeSaveHolds("war", "type = land")) << "no save in a field battle";
-  EXPECT_TRUE(SomeSaveHolds("war", "fortress = {")) << "no save in a siege";
+  EXPECT_TRUE(SomeSaveHolds("war", "type  = land")) << "no save in a field battle";
+  EXPECT_TRUE(SomeSaveHolds("war", "fortress  = {")) << "no save in a siege";
 }
 
 }  // namespace

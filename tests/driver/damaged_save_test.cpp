@@ -130,6 +130,21 @@ class DamagedSave : public ::testing::Test {
     return cuts;
   }
 
+  // The save cut before each of its top-level statements (a key at the start of a line),
+  // the end mark included: each reads as a shorter game but for its missing end mark.
+  std::vector<Damage> BlockCuts() const {
+    std::vector<Damage> cuts;
+    for (std::size_t at = 1; at < original_.size(); ++at) {
+      if (original_[at - 1] != '\n' || !std::isalpha(static_cast<unsigned char>(original_[at]))) {
+        continue;
+      }
+      const std::string key = original_.substr(at, original_.find(' ', at) - at);
+      cuts.push_back({"cut before " + key + " at " + std::to_string(at), original_.substr(0, at),
+                      Outcome::kRefused, "The saved game is incomplete"});
+    }
+    return cuts;
+  }
+
   std::vector<Damage> Edits() const {
     const std::string& s = original_;
     const std::string nines(40, '9');
@@ -151,6 +166,15 @@ class DamagedSave : public ::testing::Test {
          "Illegal unit location"},
         {"huge treasury", SetValue(s, "\ncountry", "treasury", std::string(400, '9') + ".0"),
          Outcome::kRefused, "Number out of range"},
+        {"queued event of no type", InsertBefore(s, "\n    event  = {", "\n    event = { 2 \"ffff\" }"),
+         Outcome::kRefused, "Illegal queued event"},
+        {"queued event of a type unknown", InsertBefore(s, "\n    event  = {", "\n    event = { 2 \""
+                                                        "ffff00000000000000000000000000000000000000\" }"),
+         Outcome::kRefused, "Illegal queued event"},
+        {"end mark not last", InsertBefore(s, "\neventqueue", "\nendofsave = yes\n"),
+         Outcome::kRefused, "Data after the end of the saved game"},
+        {"a nation without its country block",
+         SetValue(s, "\ncountry", "tag", "ZZZZ"), Outcome::kRefused, "unknown tag"},
         {"include of itself",
          InsertBefore(s, "\nglobaldata", "\ninclude = \"" + damaged_ + ".kvg\""), Outcome::kRefused,
          "Recursive include"},
@@ -187,6 +211,22 @@ TEST_F(DamagedSave, DriverRefusesDamagedCopies) {
   EXPECT_TRUE(ReadBytes(base_) == original_) << "the save changed";
   // The undamaged save still starts.
   EXPECT_EQ(simulate::Run(Quiet(base_, 1), nullptr), simulate::kOk);
+}
+
+// A whole save cut at a block boundary is refused, never started as a smaller game.
+TEST_F(DamagedSave, CutsAtBlockBoundariesAreRefused) {
+  const std::vector<Damage> cuts = BlockCuts();
+  ASSERT_GT(cuts.size(), 140u);
+  for (const Damage& damage : cuts) {
+    SCOPED_TRACE(damage.name);
+    WriteBytes(damaged_, damage.text);
+    testing_support::ClearBoxes();
+    EXPECT_EQ(simulate::Run(Quiet(damaged_, 1), nullptr), simulate::kNotPrepared);
+    EXPECT_TRUE(testing_support::AnyBoxContains(damage.report))
+        << (testing_support::Boxes().empty() ? "no report" : testing_support::Boxes()[0].text);
+    EXPECT_TRUE(ReadBytes(damaged_) == damage.text) << "the damaged file changed";
+  }
+  EXPECT_TRUE(ReadBytes(base_) == original_) << "the save changed";
 }
 
 // A running game given each damaged file as a pending load.

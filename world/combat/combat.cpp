@@ -20,6 +20,7 @@
 #include "world/combat/land_combat.h"
 #include "world/units/land_unit.h"
 #include "world/combat/naval_combat.h"
+#include "world/map/map_tables.h"
 #include "world/map/province.h"
 #include "world/map/province_hooks.h"
 #include "world/session/save_services.h"
@@ -463,6 +464,10 @@ struct ReadState {
   CDate date;
   float spears = 0.0f;
   CObjectId garrisonId;
+  // The fight as it stood: phase and largest unit; per side its draw, factor, strength at
+  // the start, retreat target, retreating and broken flags and leading country.
+  std::vector<double> fight;
+  std::vector<double> sides[2];
   std::vector<CUnit*> attackers;
   std::vector<CUnit*> defenders;
 };
@@ -526,6 +531,24 @@ bool ReadCombatStatements(CParseContext& context, ReadState& state) {
         }
         break;
       }
+      case kKeywordState:
+      case kKeywordAttackerscore:
+      case kKeywordDefenderscore: {
+        if (!value.Is(kTokenLeftCurly)) return false;
+        std::vector<double>& numbers = context.key.kind == kKeywordState ? state.fight
+                                       : context.key.kind == kKeywordAttackerscore
+                                           ? state.sides[0]
+                                           : state.sides[1];
+        numbers.clear();
+        for (;;) {
+          if (tokenizer.Next() == 0) return false;
+          const CToken& token = tokenizer.Current();
+          if (token.Is(kTokenRightCurly)) break;
+          if (!token.Is(kTokenNumber) || numbers.size() >= 8) return false;
+          numbers.push_back(DataTextToDouble(token.text));
+        }
+        break;
+      }
       case kKeywordMorale: {
         // Two numbers in braces, read and ignored.
         if (!value.Is(kTokenLeftCurly)) return false;
@@ -543,6 +566,39 @@ bool ReadCombatStatements(CParseContext& context, ReadState& state) {
 }
 
 int ReadCombatTopLevel(CParseContext& context) { return ReadCombat(context) ? 0 : -2; }
+
+CBlockNode* SideNode(const CCombatSide& side) {
+  auto* block = new CBlockNode();
+  block->Add(new CIntNode(side.random));
+  block->Add(new CFloatNode(side.factor));
+  block->Add(new CIntNode(side.totalStrength));
+  block->Add(new CIntNode(side.retreatProvince));
+  block->Add(new CIntNode(side.retreating ? 1 : 0));
+  block->Add(new CIntNode(side.broken ? 1 : 0));
+  block->Add(new CIntNode(side.leadingCountryId));
+  return block;
+}
+
+// The saved fight over what the start made of it; a list of another length is passed over.
+void RestoreFight(Combat& combat, const ReadState& state) {
+  if (state.fight.size() == 2) {
+    combat.phase = static_cast<int>(state.fight[0]);
+    combat.largestUnitStrength = static_cast<int>(state.fight[1]);
+  }
+  CCombatSide* sides[2] = {combat.GetAttackers(), combat.GetDefenders()};
+  for (int k = 0; k < 2; ++k) {
+    const std::vector<double>& v = state.sides[k];
+    if (v.size() != 7) continue;
+    CCombatSide& side = *sides[k];
+    side.random = static_cast<int>(v[0]);
+    side.factor = static_cast<float>(v[1]);
+    side.totalStrength = static_cast<int>(v[2]);
+    side.retreatProvince = IsMapProvinceId(static_cast<int>(v[3])) ? static_cast<int>(v[3]) : 0;
+    side.retreating = v[4] != 0;
+    side.broken = v[5] != 0;
+    side.leadingCountryId = v[6] >= 0 && v[6] < kCountrySlotCount ? static_cast<int>(v[6]) : 0;
+  }
+}
 
 }  // namespace
 
@@ -570,6 +626,12 @@ CBlockNode* WriteCombat(Combat* combat) {
     block->Add(new CPairNode(kKeywordFortress, fortress));
     block->Add(new CPairNode(kKeywordValue, new CIntNode(siege ? siege->fortressValue : 0)));
   }
+  auto* fight = new CBlockNode();
+  fight->Add(new CIntNode(combat->phase));
+  fight->Add(new CIntNode(combat->largestUnitStrength));
+  block->Add(new CPairNode(kKeywordState, fight));
+  block->Add(new CPairNode(kKeywordAttackerscore, SideNode(*combat->GetAttackers())));
+  block->Add(new CPairNode(kKeywordDefenderscore, SideNode(*combat->GetDefenders())));
   return block;
 }
 
@@ -606,7 +668,10 @@ Combat* ReadCombat(CParseContext& context) {
     }
     siege->fortressValue = state.value;
   }
-  if (!IsHost()) return combat;
+  if (!IsHost()) {
+    RestoreFight(*combat, state);
+    return combat;
+  }
   // A unit that stands elsewhere or already fights a combat of the kind (a damaged file)
   // stays out; so do defending units of a siege, whose defender is the fortress.
   const bool siege = combat->IsSiege();
@@ -635,6 +700,7 @@ Combat* ReadCombat(CParseContext& context) {
     event->Set(CKVEvent_COMBAT_CREATE::kCombat, combat->Id());
     event->Set(CKVEvent_COMBAT_CREATE::kSentDate, state.date);
     DispatchEventNow(event);
+    RestoreFight(*combat, state);
   } else {
     // Ended and deleted on every machine, as any other combat.
     combat->End();

@@ -1,11 +1,17 @@
 // The province block of scenarios and saved games.
+#include <algorithm>
+#include <map>
+#include <vector>
+
 #include "core/data_node.h"
 #include "core/keywords.h"
 #include "core/parse_context.h"
 #include "world/session/block_reading.h"
 #include "world/map/province.h"
 #include "world/session/save_game.h"
+#include "world/session/date_block.h"
 #include "world/session/save_services.h"
+#include "world/units/unit.h"
 
 namespace {
 
@@ -25,6 +31,29 @@ int FailBlock(CParseContext& context, const char* message) {
   ReportLoadError(context, message);
   if (SkipStatementValue(context) == -1) return -1;
   return SkipBlock(context) == -1 ? -1 : -2;
+}
+
+// By province: the order of the units standing there, as saved. The units enter their
+// provinces country by country when the countries are read, so the order is applied after.
+std::map<int, std::vector<CObjectId>> g_SavedUnitOrder;
+
+// The improvement dates: "church = { date }" for each kind that has one. 0 after "}", -1 at
+// the end of the file, -2 after a reported error.
+int ReadImprovementDates(CParseContext& context, CProvince& province) {
+  for (;;) {
+    const int result = context.ReadStatement();
+    if (result == 1) {
+      const int kind = BuildingKindOfKey(context.key.kind);
+      if (kind < 0 || !context.value.Is(kTokenLeftCurly)) {
+        return FailBlock(context, "Province : Unexpected field");
+      }
+      const int read = ReadDateBlock(context, province.improvements[kind].date);
+      if (read != 0) return read;
+      continue;
+    }
+    if (result == -2) return FailBlock(context, "Province : Unexpected field");
+    if (const int end = AfterStatements(context); end != 1) return end;
+  }
 }
 
 void ReadFlag(CParseContext& context, bool& flag) {
@@ -48,6 +77,26 @@ CBlockNode* WriteProvince(const CProvince& province) {
   block->Add(new CPairNode(kKeywordGrain, new CIntNode(province.grainBase)));
   block->Add(new CPairNode(kKeywordTrade, new CIntNode(province.tradeBase)));
   block->Add(new CPairNode(kKeywordTax, new CIntNode(province.taxBase)));
+  // Saved games: the improvement dates and the order of the units standing here.
+  auto* dates = new CBlockNode();
+  for (int k = 0; k < kBuildingKindCount; ++k) {
+    if (province.improvements[k].date.IsZero()) continue;
+    dates->Add(new CPairNode(kLevelKeys[k], MakeDateNode(province.improvements[k].date)));
+  }
+  if (dates->ChildCount() > 0) {
+    block->Add(new CPairNode(kKeywordDateupgraded, dates));
+  } else {
+    dates->AddRef();
+    dates->Release();
+  }
+  if (!province.units.IsEmpty()) {
+    auto* units = new CBlockNode();
+    for (const CUnit* unit : province.units) {
+      units->Add(new CIntNode(unit->Id().type));
+      units->Add(new CIntNode(unit->Id().number));
+    }
+    block->Add(new CPairNode(kKeywordUnits, units));
+  }
   const SaveGameServices& services = SaveServices();
   if (services.writeConstruction) {
     for (CConstruction* construction : province.constructions) {
@@ -85,6 +134,34 @@ int ReadProvince(CProvince& province, CParseContext& context) {
         case kKeywordTax:
           if (value.Is(kTokenNumber)) province.taxBase = value.IntValue();
           continue;
+        case kKeywordDateupgraded: {
+          if (!value.Is(kTokenLeftCurly)) break;
+          const int read = ReadImprovementDates(context, province);
+          if (read == -1) return -1;
+          if (read != 0) {
+            NoteLoadError();
+            return SkipBlock(context) == -1 ? -1 : -2;
+          }
+          continue;
+        }
+        case kKeywordUnits: {
+          if (!value.Is(kTokenLeftCurly)) break;
+          CList<int> numbers;
+          if (context.ReadIntList(numbers) != 0) return -1;
+          if (numbers.Count() % 2 != 0) return FailBlock(context, "Province : Unexpected field");
+          std::vector<CObjectId>& order = g_SavedUnitOrder[province.Number()];
+          order.clear();
+          bool type = true;
+          for (int number : numbers) {
+            if (type) {
+              order.emplace_back(static_cast<std::uint16_t>(number), 0);
+            } else {
+              order.back().number = number;
+            }
+            type = !type;
+          }
+          continue;
+        }
         case kKeywordConstruction: {
           const SaveGameServices& services = SaveServices();
           if (!value.Is(kTokenLeftCurly) || !services.readConstruction) break;
@@ -105,4 +182,31 @@ int ReadProvince(CProvince& province, CParseContext& context) {
     if (result == -2) return FailBlock(context, "Province : Unexpected field");
     if (const int end = AfterStatements(context); end != 1) return end;
   }
+}
+
+void ClearSavedUnitOrder() { g_SavedUnitOrder.clear(); }
+
+void ApplySavedUnitOrder() {
+  for (const auto& [number, order] : g_SavedUnitOrder) {
+    CProvince* province = GetProvince(number);
+    if (!province) continue;
+    // The units named first, in the saved order; any other keeps its place after them.
+    std::vector<CUnit*> sorted;
+    for (const CObjectId& id : order) {
+      for (CUnit* unit : province->units) {
+        if (unit->Id() == id) {
+          sorted.push_back(unit);
+          break;
+        }
+      }
+    }
+    std::vector<CUnit*> rest;
+    for (CUnit* unit : province->units) {
+      if (std::find(sorted.begin(), sorted.end(), unit) == sorted.end()) rest.push_back(unit);
+    }
+    province->units.RemoveAll();
+    for (CUnit* unit : sorted) province->units.Append(unit);
+    for (CUnit* unit : rest) province->units.Append(unit);
+  }
+  g_SavedUnitOrder.clear();
 }

@@ -546,6 +546,7 @@ LoadResult ReadGameFile(std::string_view path) {
   LoadResult answer;
   ResetLoadErrors();
   ClearSavedEventSchedule();
+  ClearSavedUnitOrder();
   CParseContext context(path, "r");
   answer.opened = context.IsOpen();
   if (!answer.opened) {
@@ -558,6 +559,10 @@ LoadResult ReadGameFile(std::string_view path) {
     if (next.Is(kTokenEndOfFile)) break;
     // A stray closing brace: reported by the top-level reader, which reads on.
     if (next.Is(kTokenRightCurly)) ++g_LoadErrors;
+    if (g_EndMarkSeen) {
+      ReportLoadError(context, "Data after the end of the saved game");
+      break;
+    }
     g_EndMarkRead = false;
     int result = context.ReadTopLevelObject();
     if (result == -1) {
@@ -585,6 +590,8 @@ LoadResult ReadGameFile(std::string_view path) {
     if (!whole) ReportLoadError(context, "The saved game is incomplete");
   }
   if (g_LoadErrors != 0) ClearSavedEventSchedule();
+  if (g_LoadErrors == 0) ApplySavedUnitOrder();
+  ClearSavedUnitOrder();
   answer.errors = g_LoadErrors;
   answer.ok = g_LoadErrors == 0;
   return answer;

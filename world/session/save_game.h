@@ -34,6 +34,10 @@ CBlockNode* WriteInterface();
 // end of the file.
 CBlockNode* WriteProvince(const CProvince& province);
 int ReadProvince(CProvince& province, CParseContext& context);
+// The order of the units in each province as a saved game gave it: applied once the whole
+// file is read (the units enter their provinces with their countries); dropped.
+void ApplySavedUnitOrder();
+void ClearSavedUnitOrder();
 
 // The country block with its units, and its reader (the statements after "tag"), as above.
 CBlockNode* WriteCountry(const CCountry& country);

@@ -90,6 +90,32 @@ TEST_F(CountryUnitsTest, TrainedArmyPaysAndWaitsForItsFinish) {
   EXPECT_EQ(FindConstruction(marker), nullptr);
 }
 
+// Two armies raised in one province on one day finish on one date; cancelling the marker
+// of one withdraws that army alone, and the other finishes.
+TEST_F(CountryUnitsTest, CancellingOneTrainingWithdrawsOnlyItsUnit) {
+  const CObjectId first = NewObjectId();
+  const CObjectId firstMarker = NewObjectId();
+  const CObjectId second = NewObjectId();
+  const CObjectId secondMarker = NewObjectId();
+  DispatchAndDeleteEvent(ArmyEvent(_CKVEVT_BUILD_ARMY_, kLandA, first, {200}, firstMarker));
+  DispatchAndDeleteEvent(ArmyEvent(_CKVEVT_BUILD_ARMY_, kLandA, second, {300}, secondMarker));
+  ASSERT_EQ(FindUnit(first)->completionDate, FindUnit(second)->completionDate);
+  EXPECT_EQ(FindUnit(first)->trainingMarker, firstMarker);
+
+  CKVEvent_KILL cancel(_CKVEVT_CANCEL_CONSTRUCTION_, a_->Id());
+  cancel.Set(CKVEvent_KILL::kObject, secondMarker);
+  a_->HandleEvent(&cancel);
+  EXPECT_EQ(Ids(a_->unitsInTraining), std::vector<int>({first.number}));
+  EXPECT_EQ(FindConstruction(secondMarker), nullptr);
+  ASSERT_NE(FindConstruction(firstMarker), nullptr);
+
+  clock_.SetDate(FindUnit(first)->completionDate);
+  g_Scheduler.DispatchDue();
+  EXPECT_EQ(Ids(a_->units), std::vector<int>({first.number}));
+  EXPECT_TRUE(a_->unitsInTraining.IsEmpty());
+  EXPECT_EQ(Ids(GetProvince(kLandA)->units), std::vector<int>({first.number}));
+}
+
 TEST_F(CountryUnitsTest, ArmyCreatedAtOnceCostsNothing) {
   const CObjectId army = NewObjectId();
   DispatchAndDeleteEvent(ArmyEvent(_CKVEVT_CREATE_ARMY_, kLandA, army, {200, 50}, NewObjectId()));

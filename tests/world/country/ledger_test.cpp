@@ -191,7 +191,7 @@ TEST_F(LedgerTest, BaseVictoryPointsReadAndWrite) {
   for (int i = 0; i < CBaseVictoryPoints::kValueCount; ++i) vp.values[i] = i * 1.5f - 2;
   std::string text = Print(kKeywordBasevp, vp.Write());
   EXPECT_EQ(text,
-            "basevp  = { -2.000000 -0.500000 1.000000 2.500000 4.000000 5.500000 7.000000 } ");
+            "basevp  = { -2 -0.5 1 2.5 4 5.5 7 } ");
   CBaseVictoryPoints read;
   auto context = OpenBlock(text + "after");
   EXPECT_EQ(read.Read(*context), 0);

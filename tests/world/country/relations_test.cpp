@@ -220,9 +220,9 @@ TEST_F(RelationsTest, DiplomacyBlockRoundTripsWithItsFlags) {
   // One relation block per existing country, in id order.
   EXPECT_EQ(Words(text),
             "diplomacy = { "
-            "relation = { tag = BIR value = 150.000000 war = no alliance = no marriage = no } "
-            "relation = { tag = HAA value = -42.250000 war = yes alliance = no marriage = no } "
-            "relation = { tag = ERI value = 7.000000 war = no alliance = yes marriage = yes } "
+            "relation = { tag = BIR value = 150 war = no alliance = no marriage = no } "
+            "relation = { tag = HAA value = -42.25 war = yes alliance = no marriage = no } "
+            "relation = { tag = ERI value = 7 war = no alliance = yes marriage = yes } "
             "}");
 
   CRelationTable read(kOwner);

@@ -141,6 +141,25 @@ TEST_F(UnitSaveTest, MovingUnitKeepsItsArrivalAndMoves) {
   EXPECT_EQ(loaded->pendingStep->GetType(), kMoveStepEventType);
 }
 
+// The path arrow of a selected unit makes its own estimate; the real arrival is saved.
+TEST_F(UnitSaveTest, SelectedMovingUnitSavesItsRealArrival) {
+  CCountry* a = Make(3);
+  CLandUnit* army = Army(a, 7, 10.0f, 5);
+  army->path.Append(6);
+  army->arrivalDate = CDate(2, 0, 1250);
+  army->departureDate = CDate(0, 0, 1250);
+  army->pathShown = 1;
+  CProvinceIdList more;
+  more.Append(8);
+  army->ApplyMovePath(false, more);
+  EXPECT_EQ(army->arrivalDate, CDate(2, 0, 1250));
+  EXPECT_EQ(army->departureDate, CDate(0, 0, 1250));
+  EXPECT_EQ(army->estimateDeparture, CDate(0, 0, 1250));
+  EXPECT_GT(army->estimateArrival.DayCount(), army->estimateDeparture.DayCount());
+  ASSERT_EQ(SaveGameToFile("s.kvg"), 0);
+  EXPECT_NE(ReadFile("s.kvg").find("movetime  = 2"), std::string::npos);
+}
+
 TEST_F(UnitSaveTest, SavedIdsAreKeptUnlessTaken) {
   WriteFile("i.kvg",
             "header = { id = { type = 4712 id = 9 } } "
