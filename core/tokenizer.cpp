@@ -121,8 +121,8 @@ CToken CToken::FromFloat(float value) {
   // The shortest fixed text that reads back as this float. The readers go through a
   // double, so where that path would round the other way the double's own shortest text
   // is written instead.
-  auto result = std::to_chars(token.text, token.text + kTokenTextMax, value,
-                              std::chars_format::fixed);
+  auto result =
+      std::to_chars(token.text, token.text + kTokenTextMax, value, std::chars_format::fixed);
   *result.ptr = '\0';
   if (static_cast<float>(DataTextToDouble(token.text)) != value && value == value) {
     result = std::to_chars(token.text, token.text + kTokenTextMax, static_cast<double>(value),

@@ -25,9 +25,7 @@ std::string DiskBytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::string SaveOnDisk(const std::string& name) {
-  return platform::ResolveDataPath(name + ".kvg");
-}
+std::string SaveOnDisk(const std::string& name) { return platform::ResolveDataPath(name + ".kvg"); }
 
 // bin/simulate in the game folder; its digest lines go to the file.
 int Simulate(std::vector<std::string> args, const std::string& digests) {
@@ -77,11 +75,11 @@ class Continuation : public ::testing::Test {
       cleanup_.push_back(SaveOnDisk(base + "_d" + std::to_string(day)));
     }
     const std::string wholeFile = Temp(label + "_whole.txt");
-    ASSERT_EQ(Simulate({"--scenario", scenario, "--seed", "7", "--days",
-                        std::to_string(kSaveDays[2] + kPlayOnDays), "--save", base, "--save-at",
-                        days},
-                       wholeFile),
-              0);
+    ASSERT_EQ(
+        Simulate({"--scenario", scenario, "--seed", "7", "--days",
+                  std::to_string(kSaveDays[2] + kPlayOnDays), "--save", base, "--save-at", days},
+                 wholeFile),
+        0);
     std::map<std::string, std::string> whole;
     std::map<std::string, std::string> atSave;
     for (const std::string& line : Lines(DiskBytes(wholeFile))) {
@@ -108,8 +106,7 @@ class Continuation : public ::testing::Test {
       EXPECT_TRUE(DiskBytes(SaveOnDisk(name)) == saved) << "save -> load -> save changed the file";
 
       const std::string onFile = Temp(label + "_on.txt");
-      ASSERT_EQ(Simulate({"--scenario", name, "--seed", "8", "--days",
-                          std::to_string(kPlayOnDays)},
+      ASSERT_EQ(Simulate({"--scenario", name, "--seed", "8", "--days", std::to_string(kPlayOnDays)},
                          onFile),
                 0);
       const std::vector<std::string> on = Lines(DiskBytes(onFile));
@@ -129,8 +126,8 @@ class Continuation : public ::testing::Test {
   // Whether one of the saves holds a combat block with the text.
   bool SomeSaveHolds(const std::string& label, const std::string& text) {
     for (int day : kSaveDays) {
-      const std::string name = "scenarios\\save games\\continuation_" + label + "_d" +
-                               std::to_string(day);
+      const std::string name =
+          "scenarios\\save games\\continuation_" + label + "_d" + std::to_string(day);
       if (DiskBytes(SaveOnDisk(name)).find(text) != std::string::npos) return true;
     }
     return false;

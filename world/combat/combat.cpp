@@ -15,16 +15,16 @@
 #include "core/receivers.h"
 #include "world/combat/combat_manager.h"
 #include "world/combat/combat_side.h"
-#include "world/country/country.h"
-#include "world/session/date_block.h"
 #include "world/combat/land_combat.h"
-#include "world/units/land_unit.h"
 #include "world/combat/naval_combat.h"
+#include "world/combat/siege_combat.h"
+#include "world/country/country.h"
 #include "world/map/map_tables.h"
 #include "world/map/province.h"
 #include "world/map/province_hooks.h"
+#include "world/session/date_block.h"
 #include "world/session/save_services.h"
-#include "world/combat/siege_combat.h"
+#include "world/units/land_unit.h"
 #include "world/units/unit.h"
 #include "world/units/unit_server.h"
 #include "world/units/unit_services.h"
@@ -535,10 +535,9 @@ bool ReadCombatStatements(CParseContext& context, ReadState& state) {
       case kKeywordAttackerscore:
       case kKeywordDefenderscore: {
         if (!value.Is(kTokenLeftCurly)) return false;
-        std::vector<double>& numbers = context.key.kind == kKeywordState ? state.fight
-                                       : context.key.kind == kKeywordAttackerscore
-                                           ? state.sides[0]
-                                           : state.sides[1];
+        std::vector<double>& numbers = context.key.kind == kKeywordState           ? state.fight
+                                       : context.key.kind == kKeywordAttackerscore ? state.sides[0]
+                                                                                   : state.sides[1];
         numbers.clear();
         for (;;) {
           if (tokenizer.Next() == 0) return false;
@@ -620,7 +619,8 @@ CBlockNode* WriteCombat(Combat* combat) {
     Siegecombat* siege = combat->AsSiegecombat();
     const CLandUnit* garrison = siege ? siege->GetFortressSide()->GetGarrison() : nullptr;
     auto* fortress = new CBlockNode();
-    fortress->Add(new CPairNode(kKeywordSpear, new CFloatNode(garrison ? garrison->troops[0] : 0.0f)));
+    fortress->Add(
+        new CPairNode(kKeywordSpear, new CFloatNode(garrison ? garrison->troops[0] : 0.0f)));
     // The garrison's own id, so that a loaded siege holds the garrison it was saved with.
     if (garrison) fortress->Add(new CPairNode(kKeywordId, new CIdNode(garrison->Id())));
     block->Add(new CPairNode(kKeywordFortress, fortress));

@@ -612,8 +612,7 @@ int CCountry::OnCancelConstruction(CKVEvent* event) {
     }
     if (withdrawn.empty()) {
       for (CUnit* unit : unitsInTraining) {
-        if (unit->trainingMarker.IsNull() &&
-            unit->completionDate == construction->completionDate &&
+        if (unit->trainingMarker.IsNull() && unit->completionDate == construction->completionDate &&
             (unit->location == province || (sea != 0 && unit->location == sea))) {
           withdrawn.push_back(unit);
         }

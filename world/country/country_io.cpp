@@ -4,16 +4,16 @@
 #include "core/data_node.h"
 #include "core/keywords.h"
 #include "core/parse_context.h"
-#include "world/session/block_reading.h"
 #include "world/country/country.h"
 #include "world/country/diplomacy_server.h"
-#include "world/session/date_block.h"
 #include "world/country/ledger.h"
-#include "world/map/province.h"
 #include "world/country/relations.h"
+#include "world/country/technology.h"
+#include "world/map/province.h"
+#include "world/session/block_reading.h"
+#include "world/session/date_block.h"
 #include "world/session/save_game.h"
 #include "world/session/save_services.h"
-#include "world/country/technology.h"
 
 namespace {
 
@@ -164,17 +164,17 @@ CBlockNode* WriteCountry(const CCountry& country) {
   // toughness bonuses; god mode; the offers the country made that are not yet answered.
   block->Add(new CPairNode(kKeywordRecruit,
                            MakeFlagTable(kTroopKeys, country.troopAllowed, kTroopTypeCount)));
-  block->Add(new CPairNode(kKeywordRecruitpool, MakeBonusTable(kTroopKeys,
-                                                               country.troopGrainPriceBonus,
-                                                               kTroopTypeCount)));
-  block->Add(new CPairNode(kKeywordTroopprice, MakeBonusTable(kTroopKeys,
-                                                              country.troopSilverPriceBonus,
-                                                              kTroopTypeCount)));
-  block->Add(new CPairNode(kKeywordDurability, MakeBonusTable(kTroopKeys,
-                                                              country.troopToughnessBonus,
-                                                              kTroopTypeCount)));
-  block->Add(new CPairNode(kKeywordBuild,
-                           MakeFlagTable(kShipKeys, country.shipAllowed, kShipTypeCount)));
+  block->Add(
+      new CPairNode(kKeywordRecruitpool,
+                    MakeBonusTable(kTroopKeys, country.troopGrainPriceBonus, kTroopTypeCount)));
+  block->Add(
+      new CPairNode(kKeywordTroopprice,
+                    MakeBonusTable(kTroopKeys, country.troopSilverPriceBonus, kTroopTypeCount)));
+  block->Add(
+      new CPairNode(kKeywordDurability,
+                    MakeBonusTable(kTroopKeys, country.troopToughnessBonus, kTroopTypeCount)));
+  block->Add(
+      new CPairNode(kKeywordBuild, MakeFlagTable(kShipKeys, country.shipAllowed, kShipTypeCount)));
   block->Add(new CPairNode(kKeywordShipprice,
                            MakeBonusTable(kShipKeys, country.shipPriceBonus, kShipTypeCount)));
   block->Add(new CPairNode(kKeywordGodmode, new CBoolNode(country.godMode)));
@@ -182,14 +182,14 @@ CBlockNode* WriteCountry(const CCountry& country) {
     const int self = country.GetCountryId();
     for (int other = kFirstCountryId; other < kCountrySlotCount; ++other) {
       if (g_DiplomacyServer->IsPeaceOffered(self, other)) {
-        block->Add(new CPairNode(kKeywordPeaceoffer,
-                                 new CIdNode(CObjectId(kIdKindCountry, other))));
+        block->Add(
+            new CPairNode(kKeywordPeaceoffer, new CIdNode(CObjectId(kIdKindCountry, other))));
       }
     }
     for (int other = kFirstCountryId; other < kCountrySlotCount; ++other) {
       if (g_DiplomacyServer->IsMarriageProposed(self, other)) {
-        block->Add(new CPairNode(kKeywordMarriageoffer,
-                                 new CIdNode(CObjectId(kIdKindCountry, other))));
+        block->Add(
+            new CPairNode(kKeywordMarriageoffer, new CIdNode(CObjectId(kIdKindCountry, other))));
       }
     }
   }
@@ -292,8 +292,8 @@ int ReadCountry(CCountry& country, CParseContext& context) {
                                    country.troopToughnessBonus);
               break;
             case kKeywordBuild:
-              read = ReadTypeTable(context, kShipKeys, kShipTypeCount, country.shipAllowed,
-                                   nullptr);
+              read =
+                  ReadTypeTable(context, kShipKeys, kShipTypeCount, country.shipAllowed, nullptr);
               break;
             default:
               read = ReadTypeTable(context, kShipKeys, kShipTypeCount, nullptr,

@@ -14,9 +14,9 @@
 #include "core/parse_context.h"
 #include "core/tokenizer.h"
 #include "platform/random.h"
-#include "world/session/block_reading.h"
 #include "world/country/country.h"
 #include "world/events/game_event.h"
+#include "world/session/block_reading.h"
 #include "world/session/game_mode.h"
 #include "world/session/globals.h"
 

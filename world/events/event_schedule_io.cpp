@@ -9,9 +9,9 @@
 #include "core/parse_context.h"
 #include "core/tokenizer.h"
 #include "world/country/tags.h"
-#include "world/map/map_tables.h"
 #include "world/events/event_database.h"
 #include "world/events/game_event.h"
+#include "world/map/map_tables.h"
 #include "world/session/block_reading.h"
 #include "world/session/date_block.h"
 #include "world/session/save_game.h"
@@ -44,7 +44,8 @@ int Fail(CParseContext& context, const char* message) {
 }
 
 // One entry after its "{". The keys each kind takes: block province, date; eventtargets
-// event, tag, province, action_a..action_d; namesgiven tag, name. 0 after "}", -1 at the end of the file, -2 after a reported error.
+// event, tag, province, action_a..action_d; namesgiven tag, name. 0 after "}", -1 at the end of the
+// file, -2 after a reported error.
 int ReadEntry(CParseContext& context, int kind, SavedEventSchedule& schedule) {
   SavedEventSchedule::Resolved resolved;
   int countryId = 0;

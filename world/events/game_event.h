@@ -127,7 +127,6 @@ class CGameEvent : public CNamedObject, public CReceiverObject {
   void RestoreTargets(int countryId, const Targets& targets) { targets_[countryId] = targets; }
 
  private:
-
   int ReadAction(CParseContext& context, CList<CEventCommand*>& action);
   void Resolve(int countryId, int number);
   void BuildTexts(const std::string& personalName);

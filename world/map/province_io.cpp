@@ -6,10 +6,10 @@
 #include "core/data_node.h"
 #include "core/keywords.h"
 #include "core/parse_context.h"
-#include "world/session/block_reading.h"
 #include "world/map/province.h"
-#include "world/session/save_game.h"
+#include "world/session/block_reading.h"
 #include "world/session/date_block.h"
+#include "world/session/save_game.h"
 #include "world/session/save_services.h"
 #include "world/units/unit.h"
 

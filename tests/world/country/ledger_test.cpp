@@ -190,8 +190,7 @@ TEST_F(LedgerTest, BaseVictoryPointsReadAndWrite) {
   CBaseVictoryPoints vp;
   for (int i = 0; i < CBaseVictoryPoints::kValueCount; ++i) vp.values[i] = i * 1.5f - 2;
   std::string text = Print(kKeywordBasevp, vp.Write());
-  EXPECT_EQ(text,
-            "basevp  = { -2 -0.5 1 2.5 4 5.5 7 } ");
+  EXPECT_EQ(text, "basevp  = { -2 -0.5 1 2.5 4 5.5 7 } ");
   CBaseVictoryPoints read;
   auto context = OpenBlock(text + "after");
   EXPECT_EQ(read.Read(*context), 0);
