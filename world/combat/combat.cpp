@@ -527,7 +527,6 @@ bool ReadCombatStatements(CParseContext& context, ReadState& state) {
           }
           if (context.key.kind != kKeywordSpear) return false;
           state.spears = static_cast<float>(context.value.FloatValue());
-          if (!(state.spears >= 0.0f)) state.spears = 0.0f;
         }
         break;
       }
@@ -647,9 +646,10 @@ Combat* ReadCombat(CParseContext& context) {
     LogLine("combat %d: the id is taken", state.id.number);
     return nullptr;
   }
-  if (state.spears < 0) {
-    LogLine("combat %d: a garrison of %d spears read as none", state.id.number, state.spears);
-    state.spears = 0;
+  if (!(state.spears >= 0.0f)) {
+    LogLine("combat %d: a garrison of %g spears read as none", state.id.number,
+            static_cast<double>(state.spears));
+    state.spears = 0.0f;
   }
   // Every machine reads the same block, so the host's garrison carries the saved count.
   const bool garrisonIdFree = !state.garrisonId.IsNull() &&

@@ -232,6 +232,12 @@ CBlockNode* ScenarioInfo::Write(std::string_view sessionFileName) {
 
   std::vector<CObjectId> highest(kIdSeriesCount);
   FindHighestIdNumbers(highest.data(), kIdSeriesCount);
+  // The local series stands at the last id it handed out, also when that object is gone or
+  // not yet made (an id in a pending event): a loaded game hands out the ids that follow.
+  const int local = g_NextObjectId.type - kIdKindFirstSeries;
+  if (local >= 0 && local < kIdSeriesCount && g_NextObjectId.number > highest[local].number) {
+    highest[local].number = g_NextObjectId.number;
+  }
   for (int k = 0; k < kIdSeriesCount; ++k) {
     if (highest[k].number > 0) {
       CObjectId id(static_cast<std::uint16_t>(kIdKindFirstSeries + k), highest[k].number);
