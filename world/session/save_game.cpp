@@ -9,9 +9,11 @@
 #include "core/data_node.h"
 #include "core/error.h"
 #include "core/event.h"
+#include "core/event_factory.h"
 #include "core/event_payloads.h"
 #include "core/event_types.h"
 #include "core/keywords.h"
+#include "core/net_event.h"
 #include "core/object_id.h"
 #include "core/parse_context.h"
 #include "core/scheduler.h"
@@ -140,22 +142,32 @@ int ReadQueuedEvent(CParseContext& context) {
     }
     tokenizer.Next();
   }
-  EventClass cls = EventClass::kNone;
+  std::unique_ptr<CKVPayloadEvent> event;
   if (!bad && flags >= 0 && bytes.size() >= CKVEventHeader::kSize) {
-    const CKVEventHeader header = CKVEventHeader::ReadFrom(bytes.data());
-    if (header.type >= 0 && header.type < kEventTypeCount) {
-      cls = BuiltEventClass(header.type);
-      if (cls == EventClass::kNone) cls = ReceivingEventClass(header.type);
-    }
-    if (cls != EventClass::kNone && bytes.size() < GetEventClassInfo(cls).size) {
-      cls = EventClass::kNone;
+    const int type = CKVEventHeader::ReadFrom(bytes.data()).type;
+    if (HasNetworkSupport(type)) {
+      // Checked as the network's events are.
+      std::vector<std::uint8_t> message(bytes.size() + CKVNetEvent::kPayloadOffset + 4, 0);
+      const auto length = static_cast<std::uint16_t>(bytes.size() + 2);
+      std::memcpy(message.data(), &length, sizeof length);
+      std::memcpy(message.data() + CKVNetEvent::kPayloadOffset, bytes.data(), bytes.size());
+      CKVNetEvent copy;
+      if (copy.Unpack(message)) event.reset(CreateReceivedEvent(copy));
+    } else if (type >= 0 && type < kEventTypeCount) {
+      // The timed steps the host files for itself: fixed layouts of numbers and ids, taken
+      // only at their class's exact size.
+      event.reset(CreateEventOfClass(BuiltEventClass(type), type, g_NullId));
+      if (event && (GetEventClassInfo(event->Class()).IsVariable() ||
+                    event->PayloadSize() != bytes.size())) {
+        event.reset();
+      }
+      if (event) std::memcpy(event->Payload(), bytes.data(), bytes.size());
     }
   }
-  if (cls == EventClass::kNone) {
+  if (!event) {
     ReportLoadError(context, "Illegal queued event");
     return -2;
   }
-  auto event = std::make_unique<CKVPayloadEvent>(cls, std::span<const std::uint8_t>(bytes));
   event->SetSendFlag((flags & 1) != 0);
   event->SetHandleLocallyFlag((flags & 2) != 0);
   g_SavedQueue.push_back(std::move(event));
