@@ -14,6 +14,7 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "tests/driver/driver_scenario.h"
+#include "tests/driver/war_scenario.h"
 
 namespace {
 

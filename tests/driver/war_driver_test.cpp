@@ -24,7 +24,6 @@
 namespace {
 
 using driver_test::FindUnit;
-using driver_test::MakeWarScenario;
 using driver_test::OwnerOf;
 
 constexpr int kBir = 1;
