@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/element.h"
+#include "widgets/button_label.h"
 
 class CFont;
 class CKVEvent;
@@ -67,8 +68,3 @@ void FreeFrontEndShadows();
 void ReloadFrontEndShadows();
 // Draws the shadow 8 pixels left of (x, y).
 void DrawFrontEndShadow(int which, int x, int y);
-
-// Writes the text of the key into the four frames of the button's picture (plain white,
-// over and down in gold, disabled grey), centred in each frame. The button first gets a
-// private copy of its image, so that the text stays its own.
-void LabelFrontEndButton(const char* textKey, CPicture& button, CFont* font);

@@ -297,6 +297,30 @@ std::vector<std::string> ListDataFiles(std::string_view folder, std::string_view
   return out;
 }
 
+std::vector<std::string> ListDataFolders(std::string_view folder) {
+  const std::optional<std::string> resolved = Resolve(folder, true);
+  std::vector<std::string> out;
+  if (!resolved) return out;
+  if (DIR* d = ::opendir(resolved->c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      std::string n = e->d_name;
+      if (n.empty() || n[0] == '.') continue;
+      struct stat st;
+      if (::stat(Join(*resolved, n).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+      if ((st.st_mode & S_IWUSR) == 0) continue;
+      out.push_back(n);
+    }
+    ::closedir(d);
+  }
+  std::sort(out.begin(), out.end(), [](const std::string& a, const std::string& b) {
+    return std::lexicographical_compare(
+        a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
+          return std::tolower(x) < std::tolower(y);
+        });
+  });
+  return out;
+}
+
 void ForgetPathCache() {
   std::lock_guard lock(g_cacheMutex);
   g_dirCache.clear();

@@ -39,6 +39,9 @@ bool MakeDataDir(std::string_view path);
 // Names (not paths) of the regular files in a folder whose names match a pattern with
 // '*' and '?' (case-insensitive), sorted.
 std::vector<std::string> ListDataFiles(std::string_view folder, std::string_view pattern);
+// Names of the folders inside a folder that a player may browse into: not hidden (no
+// leading "."), writable by their owner; sorted without regard to case.
+std::vector<std::string> ListDataFolders(std::string_view folder);
 // Forgets every cached folder scan.
 void ForgetPathCache();
 // Case-insensitive wildcard match of a name against a pattern with '*' and '?'.

@@ -116,7 +116,10 @@ int CRadioOptionRow::Draw(int parameter) {
   CFont* choiceFont = FindFont(kChoiceFont);
   if (choiceFont == nullptr || g_BackBuffer == nullptr) return 0;
   if (const char* text = ChoiceText(GetValue())) {
-    choiceFont->DrawShadow(text, x_ + 158, y_, g_BackBuffer, 0xFFFF);
+    if (valueTextRight)
+      choiceFont->DrawRightShadow(text, x_ + valueTextX, y_, g_BackBuffer, 0xFFFF);
+    else
+      choiceFont->DrawShadow(text, x_ + valueTextX, y_, g_BackBuffer, 0xFFFF);
   }
   if (!open) return 0;
   group_->Draw(parameter);

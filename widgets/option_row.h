@@ -81,6 +81,10 @@ class CRadioOptionRow : public COptionRow {
 
   // When false the choices cannot be changed.
   bool enabled = true;
+  // Where the current choice's text stands, from the row's x: its left edge, or its right
+  // edge when right-aligned.
+  int valueTextX = 158;
+  bool valueTextRight = false;
 
  private:
   // The text of a choice's key; null for a choice outside the keys.

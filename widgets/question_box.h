@@ -38,6 +38,7 @@ class CQuestionBox : public CTextWindow {
   CTextButton* SecondButton() const { return second_.get(); }
   const CObjectId& AnswerReceiver() const { return receiver_; }
   int Value() const { return value_; }
+  const std::string& Key() const { return key_; }
 
   // Header ";" text 1, then texts 2 to 6 each behind a ';' up to the first empty one; at
   // most 2,047 characters.

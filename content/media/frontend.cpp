@@ -338,6 +338,15 @@ void WriteFrontEnd(Output& out) {
     out.Bmp24(folder + b.name + ".bmp", panel);
     out.AddToSheet("Front end", b.name, panel);
   }
+  // The in-game menu's background and the file dialog's buttons.
+  ImageRgb menuBg = Panel(330, 440);
+  NoKeyGreen(menuBg);
+  out.Bmp24("gfx\\settings\\setupscreen_bg.bmp", menuBg);
+  out.AddToSheet("In-game menu", "setupscreen_bg", menuBg);
+  ImageRgb saveLoad = ButtonStrip(100, 28);
+  NoKeyGreen(saveLoad);
+  out.Bmp24("gfx\\interface\\btn_saveload.bmp", saveLoad);
+  out.AddToSheet("In-game menu", "btn_saveload", saveLoad);
   ImageRgb editBox = EditBoxFrames(76, 24);
   out.Bmp24(folder + "editbox.bmp", editBox);
   out.AddToSheet("Front end", "editbox", editBox);

@@ -18,6 +18,7 @@
 #include "interface/map_view/mini_map.h"
 #include "interface/map_view/view_state.h"
 #include "interface/player/combat_strip.h"
+#include "interface/dialogs/game_menu.h"
 #include "interface/player/map_dots.h"
 #include "interface/player/player_country.h"
 #include "media/font.h"
@@ -500,7 +501,7 @@ void CPlayerCountry::OnButton(int id) {
       UpdateZoomButtons();
       break;
     case kGameMenu:
-      // The in-game menu comes with its own window.
+      OpenGameMenu();
       break;
     case kQuickSaveButton:
       QuickSave();

@@ -492,6 +492,8 @@ TEST_F(MediaContent, InterfacePicturesHaveTheirFrames) {
       {"gfx\\interface\\frontend\\bg_start.bmp", 24, 1, 800, 600},
       {"gfx\\interface\\frontend\\btn_frontend_big.bmp", 24, 4, 0, 0},
       {"gfx\\interface\\frontend\\btn_frontend.bmp", 24, 4, 0, 0},
+      {"gfx\\settings\\setupscreen_bg.bmp", 24, 1, 330, 440},
+      {"gfx\\interface\\btn_saveload.bmp", 24, 4, 0, 0},
       {"gfx\\interface\\frontend\\btn_frontend_shadow.bmp", 8, 1, 0, 0},
       {"gfx\\interface\\frontend\\btn_frontend_big_shadow.bmp", 8, 1, 0, 0},
       {"gfx\\interface\\frontend\\box_doublesize_shadow.bmp", 8, 1, 0, 0},

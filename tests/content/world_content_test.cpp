@@ -564,7 +564,25 @@ TEST(WorldContent, TextDatabaseHoldsEveryKeyTheGameAsksFor) {
                                    "FECLI_HOSTSET1",
                                    "FECLI_HOSTSET2",
                                    "MIN",
-                                   "REB"};
+                                   "REB",
+                                   "OPTHEADER",
+                                   "OPTBTN_LOAD",
+                                   "OPTBTN_SAVE",
+                                   "OPTBTN_OPTIONS",
+                                   "OPTBTN_HINTS",
+                                   "OPTBTN_QUIT",
+                                   "OPTBTN_BACK",
+                                   "NOFILE",
+                                   "OPTIONHEADER",
+                                   "INGAME_MESSAGES",
+                                   "CANCEL"};
+  for (const char* prefix : {"QUIT", "QUITHOST", "QUITCLIENT"}) {
+    for (const char* suffix : {"_HEADER", "_1", "_BTN1", "_BTN2"})
+      keys.push_back(std::string(prefix) + suffix);
+  }
+  for (const char* month : {"JANUARY", "FEBRUARY", "MARCH", "APRIL", "MAY", "JUNE", "JULY",
+                            "AUGUST", "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"})
+    keys.push_back(month);
   for (int i = 1; i <= 5; ++i) {
     keys.push_back("RELCH_DEC_" + std::to_string(i));
     keys.push_back("RELCH_INC_" + std::to_string(i));

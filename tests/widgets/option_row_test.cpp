@@ -1,6 +1,8 @@
 #include "widgets/option_row.h"
 
+#include <algorithm>
 #include <string>
+#include <tuple>
 
 #include "core/receivers.h"
 #include "core/text_database.h"
@@ -120,6 +122,37 @@ TEST_F(RadioRowTest, OnAClientTheChoicesAreShownDisabled) {
   Open(locked);
   Click(locked, 0);
   EXPECT_EQ(locked.GetValue(), 1);
+}
+
+TEST_F(RadioRowTest, TheValueTextStandsLeftAlignedOrRightAligned) {
+  CRadioOptionRow row(Font(), "Speed", 1, 3, kChoices, 9);
+  row.SetPosition(100, 200);
+  const int width = Font()->GetTextWidth(GetText(kChoices[1]));
+  // The first and last columns holding white text of the row's line.
+  auto span = [&] {
+    int first = 800, last = -1;
+    for (int y = 200; y < 214; ++y)
+      for (int x = 240; x < 800; ++x)
+        if (widgets_test::Pixel(*g_BackBuffer, x, y) == 0xFFFF) {
+          first = std::min(first, x);
+          last = std::max(last, x);
+        }
+    return std::pair{first, last};
+  };
+  g_BackBuffer->Fill(0);
+  row.Draw(0);
+  auto [first, last] = span();
+  EXPECT_GE(first, 100 + 158);
+  EXPECT_LE(first, 100 + 158 + 2);
+  // Right-aligned at x + 228: the text ends there.
+  row.valueTextX = 228;
+  row.valueTextRight = true;
+  g_BackBuffer->Fill(0);
+  row.Draw(0);
+  std::tie(first, last) = span();
+  EXPECT_LE(last, 100 + 228 + 1);
+  EXPECT_GE(first, 100 + 228 - width - 1);
+  EXPECT_LT(first, 100 + 228 - width / 2);
 }
 
 TEST_F(RadioRowTest, SelectionOutsideTheChoicesDrawsNoText) {
