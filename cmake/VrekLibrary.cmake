@@ -27,3 +27,17 @@ function(vrek_test name)
     PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;VREK_HEADLESS=1"
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# vrek_folder_library(NAME FOLDERS folder... DEPS lib...): a static library of every .cpp in
+# the listed concept folders of the calling folder ("." is the folder itself).
+function(vrek_folder_library name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "FOLDERS;DEPS")
+  set(_src)
+  foreach(_folder ${arg_FOLDERS})
+    file(GLOB _folder_src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${_folder}/*.cpp)
+    list(APPEND _src ${_folder_src})
+  endforeach()
+  add_library(${name} STATIC ${_src})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${arg_DEPS})
+endfunction()

@@ -146,7 +146,9 @@ TEST_F(Continuation, WarPlaysOnAfterEachSave) {
   std::string error;
   const std::string text = driver_test::MakeWarScenario(error);
   ASSERT_FALSE(text.empty()) << error;
-  const std::string scenario = "scenarios\\continuation_war";
+  // Written among the saved games, so that the scenario list the front-end tests read in
+  // parallel stays as the content made it.
+  const std::string scenario = "scenarios\\save games\\continuation_war";
   ASSERT_TRUE(driver_test::WriteDataText(scenario + ".kvg", text));
   cleanup_.push_back(SaveOnDisk(scenario));
   Check("war", scenario);
