@@ -26,6 +26,16 @@ std::int64_t SquaredDistance(const CProvince* a, const CProvince* b) {
   return dx * dx + dy * dy;
 }
 
+// A plan that handed a province on asks its King for another one at once, for its own target.
+void AskKingAgain(CAIAgent* giver, void (CAIKing::*request)(CAIPlan*, CProvince*)) {
+  if (!giver->IsPlan() || !giver->active) return;
+  CAIPlan* plan = giver->AsPlan();
+  CAIPlan* provincePlan = plan->AsProvincePlan();
+  if (CAIKing* king = plan->GetKing()) {
+    (king->*request)(plan, provincePlan ? provincePlan->GetTargetProvince() : nullptr);
+  }
+}
+
 bool Links(const CArea* from, const CArea* to) {
   return from && to && static_cast<bool>(FindLink(from->links, to));
 }
@@ -178,13 +188,7 @@ void CAIProvinceNeed::Satisfy(CAIAgent* giver) {
   if (!best) return;
   Clear();
   giver->GiveProvince(requester, best);
-  if (giver->IsPlan() && giver->active) {
-    CAIPlan* plan = giver->AsPlan();
-    CAIPlan* provincePlan = plan->AsProvincePlan();
-    if (CAIKing* king = plan->GetKing()) {
-      king->RequestProvince(plan, provincePlan ? provincePlan->GetTargetProvince() : nullptr);
-    }
-  }
+  AskKingAgain(giver, &CAIKing::RequestProvince);
 }
 
 void CAICoastalProvinceNeed::Satisfy(CAIAgent* giver) {
@@ -210,11 +214,5 @@ void CAICoastalProvinceNeed::Satisfy(CAIAgent* giver) {
   if (!best) return;
   Clear();
   giver->GiveCoastalProvince(requester, best);
-  if (giver->IsPlan() && giver->active) {
-    CAIPlan* plan = giver->AsPlan();
-    CAIPlan* provincePlan = plan->AsProvincePlan();
-    if (CAIKing* king = plan->GetKing()) {
-      king->RequestCoastalProvince(plan, provincePlan ? provincePlan->GetTargetProvince() : nullptr);
-    }
-  }
+  AskKingAgain(giver, &CAIKing::RequestCoastalProvince);
 }
