@@ -3,6 +3,7 @@
 #include "interface/messages/message_log.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "core/draw_list.h"
 #include "core/event.h"
@@ -22,6 +23,7 @@
 #include "widgets/framed_window.h"
 #include "widgets/scroll_list.h"
 #include "media/sprite.h"
+#include "widgets/button_window.h"
 #include "widgets/desktop.h"
 #include "widgets/widget_services.h"
 #include "world/country/country_notices.h"
@@ -176,6 +178,7 @@ CPlayerCountry::CPlayerCountry() {
 }
 
 CPlayerCountry::~CPlayerCountry() {
+  delete std::exchange(infoWindow_, nullptr);
   DeleteOrderAnimations();
   if (g_DrawList) {
     g_DrawList->RemoveAll(layer_.get());
@@ -392,6 +395,15 @@ void CPlayerCountry::RefreshFog() {
   }
 }
 
+void CPlayerCountry::SetInfoWindow(CButtonWindow* window) {
+  if (window == infoWindow_) return;
+  delete std::exchange(infoWindow_, window);
+}
+
+void CPlayerCountry::ClearInfoWindow(CButtonWindow* window) {
+  if (window != nullptr && window == infoWindow_) infoWindow_ = nullptr;
+}
+
 int CPlayerCountry::GetTrainingStrengthIn(int province) const {
   const CProvince* record = GetProvince(province);
   const int sea = record ? record->harbourValue : 0;
@@ -414,6 +426,12 @@ void RegisterPlayerCountry() {
     return player ? player->PassEventToDialog(event) : 0;
   };
   widgets.dialogOpen = [] { return false; };
+  widgets.setInfoWindow = [](CButtonWindow* window) {
+    if (CPlayerCountry* player = PlayerCountry()) player->SetInfoWindow(window);
+  };
+  widgets.clearInfoWindow = [](CButtonWindow* window) {
+    if (CPlayerCountry* player = PlayerCountry()) player->ClearInfoWindow(window);
+  };
   SaveServices().unitGroup = [](int index) -> CObjectIdList* {
     CPlayerCountry* player = PlayerCountry();
     return player && index >= 0 && index < 10 ? &player->Group(index) : nullptr;
@@ -441,6 +459,8 @@ void UnregisterPlayerCountry() {
   widget_services::Hooks& widgets = widget_services::Registered();
   widgets.passEventToDialog = nullptr;
   widgets.dialogOpen = nullptr;
+  widgets.setInfoWindow = nullptr;
+  widgets.clearInfoWindow = nullptr;
   UnitServicesForUpdate().drawSelectionMarker = nullptr;
   SaveServices().unitGroup = nullptr;
   widgets.playerCountryId = nullptr;

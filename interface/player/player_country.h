@@ -14,6 +14,7 @@
 #include "world/session/object_id_list.h"
 #include "world/units/unit_list.h"
 
+class CButtonWindow;
 class CCombatStrip;
 class CFramedWindow;
 class CKVEvent;
@@ -123,6 +124,11 @@ class CPlayerCountry : public CCountry, public CInputHandler, public CButtonComm
   int GetTrainingStrengthIn(int province) const override;
   // No unit dialog is kept: every event goes on.
   int PassEventToDialog(CKVEvent*) { return 0; }
+  // The current info window: a registered window replaces (and deletes) the previous one
+  // and is forgotten again when it goes; the country deletes the one left at its end.
+  void SetInfoWindow(CButtonWindow* window);
+  void ClearInfoWindow(CButtonWindow* window);
+  CButtonWindow* InfoWindow() const { return infoWindow_; }
 
   // Selection and orders.
   // What lies under the screen point: 0 nothing, 1 own unit, 2 another country's unit in a
@@ -141,8 +147,13 @@ class CPlayerCountry : public CCountry, public CInputHandler, public CButtonComm
   int IssueMoveOrder(CKVEvent* event);
   // The desktop's cursor for what lies under the mouse; answers the kind set.
   int UpdateCursor();
-  // A left button up that no order took: a rectangle or a single click selects.
+  // A left button up that no order took: a rectangle or a single click selects, a click
+  // on a province opens its windows.
   int OnLeftClick(CKVEvent* event);
+  // In an own province: the province window of the first existing building under the
+  // mouse (harbour, barrack, fortress, market, town, castle, farm, church); 3 when one
+  // opened, else 0.
+  int OpenBuildingWindowAt(int province);
   // Mode 0: the drag rectangle; 2: the save notice; 3: the selection markers; 5: the top
   // bar, the combat strips and the tooltip.
   int Draw(int mode);
@@ -195,6 +206,7 @@ class CPlayerCountry : public CCountry, public CInputHandler, public CButtonComm
   void ClearSelection();
 
   CButtonArea buttons_;
+  CButtonWindow* infoWindow_ = nullptr;
   CSelectionList selection_;
   std::unique_ptr<CPlayerLayer> layer_;
   CMapDots* dots_ = nullptr;

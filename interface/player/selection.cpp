@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "core/draw_list.h"
@@ -19,6 +20,7 @@
 #include "media/sound.h"
 #include "media/sprite.h"
 #include "core/text_database.h"
+#include "widgets/button_window.h"
 #include "widgets/desktop.h"
 #include "widgets/message_box.h"
 #include "widgets/widget_input.h"
@@ -208,6 +210,8 @@ void CPlayerCountry::SelectUnit(CUnit* unit) {
     marker->SetTicksPerFrame(4);
     marker->SetEnded(false);
   }
+  // A unit chosen on the map ends the info window.
+  delete std::exchange(infoWindow_, nullptr);
 }
 
 void CPlayerCountry::DrawSelectedBar(int x, int y, int parameter) {

@@ -18,6 +18,7 @@
 #include "interface/player/player_country.h"
 #include "tests/interface/interface_test_support.h"
 #include "tests/interface/map_game.h"
+#include "widgets/button_window.h"
 #include "widgets/widget_services.h"
 #include "world/country/country_notices.h"
 #include "world/country/relations.h"
@@ -300,6 +301,53 @@ TEST_F(PlayerCountryTest, LocatePressesResetTheDotsTenDaysOn) {
   EXPECT_EQ(dots->GetMode(), CMapDots::kFleets);
   advance(1);  // ten days after the first press
   EXPECT_EQ(dots->GetMode(), CMapDots::kBattles);
+}
+
+}  // namespace
+
+namespace {
+
+// An info window that tells when it goes.
+class WatchedWindow : public CButtonWindow {
+ public:
+  WatchedWindow(bool registered, bool* gone) : CButtonWindow(registered, 0), gone_(gone) {}
+  ~WatchedWindow() override { *gone_ = true; }
+
+ private:
+  bool* gone_;
+};
+
+TEST_F(PlayerCountryTest, ARegisteredWindowReplacesTheInfoWindow) {
+  bool firstGone = false, secondGone = false, freeGone = false;
+  auto* first = new WatchedWindow(true, &firstGone);
+  EXPECT_EQ(player_->InfoWindow(), first);
+  // A window made without the register flag is no info window and replaces none.
+  auto* free = new WatchedWindow(false, &freeGone);
+  EXPECT_EQ(player_->InfoWindow(), first);
+  auto* second = new WatchedWindow(true, &secondGone);
+  EXPECT_TRUE(firstGone);
+  EXPECT_EQ(player_->InfoWindow(), second);
+  // A window that goes by itself is forgotten.
+  delete second;
+  EXPECT_EQ(player_->InfoWindow(), nullptr);
+  delete free;
+  EXPECT_TRUE(freeGone);
+
+  // Selecting a unit ends the info window.
+  CUnit* unit = nullptr;
+  for (CUnit* own : player_->units) unit = unit ? unit : own;
+  ASSERT_NE(unit, nullptr);
+  bool thirdGone = false;
+  new WatchedWindow(true, &thirdGone);
+  player_->SelectUnit(unit);
+  EXPECT_TRUE(thirdGone);
+  EXPECT_EQ(player_->InfoWindow(), nullptr);
+
+  // The one still open goes with the country.
+  bool lastGone = false;
+  new WatchedWindow(true, &lastGone);
+  game_.Stop();
+  EXPECT_TRUE(lastGone);
 }
 
 }  // namespace
