@@ -1,0 +1,45 @@
+// The combat plans' common base: a plan that gathers units for its target province,
+// estimates the strength it needs there, keeps its request at the King up to that strength,
+// engages once its units are stronger than the enemy in the target, follows an enemy that
+// leaves, and finishes when the target is clear. The land plans are in land_plans.h.
+#pragma once
+#include "ai/plans/province_plan.h"
+
+class CUnitList;
+
+class CAICombat : public CAIProvincePlan {
+ public:
+  explicit CAICombat(CAIKing* king) : CAIProvincePlan(king) {}
+
+  // Attack plus defence of the units in the target at war with the plan's country.
+  virtual float EnemyStrength();
+  // Attack plus defence of the plan's own units.
+  virtual float OwnStrength();
+  virtual float AttackStrength();
+  // Computes, stores and answers the strength the plan wants.
+  virtual float UpdateRequiredStrength() = 0;
+  // Whether to engage now: not yet engaged and stronger than the enemy in the target.
+  virtual bool CanAttack();
+  // Whether the target is clear.
+  virtual bool IsDone() = 0;
+  // Whether to go after an enemy that left the target into the province.
+  virtual bool ShouldFollow(CProvince* /*province*/) { return false; }
+  virtual bool HasFollowUp() const { return false; }
+  // Orders every unit into the target; a unit that cannot go goes back to the King.
+  virtual void Engage();
+  // Keeps the plan's unit request at the King at the required strength.
+  virtual void UpdateReinforcements() = 0;
+  // The plan's armies (land) or fleets (naval).
+  virtual CUnitList* GetUnits() = 0;
+
+  // The common wake-up: finish when done; until engaged, recompute and either engage or
+  // wake again in 10 to 30 days.
+  void WakeUp(int value) override;
+
+  bool engaged = false;
+  float requiredStrength = 0.0f;
+
+ protected:
+  // Withdraws the plan's open request of the kind at the King.
+  void WithdrawNeed(int kind);
+};
