@@ -164,7 +164,7 @@ void CAIKing::Start() {
   }
   AddMoney(owner->treasury);
   active = true;
-  auto* diplomat = new CAIDiplomat(owner, this);
+  auto* diplomat = new CAIDiplomat(this);
   diplomat->SetParent(this);
   AdoptChild(diplomat);
   diplomat->Start();

@@ -1,8 +1,9 @@
 // The King's ministers: the Generals, war generals and Admirals (for now stand-ins that
-// start as ministers and plan nothing), the diplomat with its relation agents, and the
-// builder.
+// start as ministers and plan nothing), the diplomat with its relation agents
+// (ai/ministers/diplomat.h), and the builder.
 #pragma once
 
+#include "ai/ministers/diplomat.h"
 #include "ai/ministers/military_minister.h"
 
 // Stand-ins until their own work is planned: they start as ministers and plan nothing.
@@ -42,32 +43,8 @@ class CAIAdmiral : public CAIStandInMinister {
   bool IsAdmiral() const override { return true; }
 };
 
-class CAIDiplomat : public CAICompositeAgent {
- public:
-  using CAICompositeAgent::CAICompositeAgent;
-  const char* GetClassName() const override { return "Diplomat"; }
-};
-
 class CAIBuilder : public CAICompositeAgent {
  public:
   using CAICompositeAgent::CAICompositeAgent;
   const char* GetClassName() const override { return "Builder"; }
-};
-
-// The King's view of one other country id (1 to 65, existing or not).
-class CAIRelationAgent : public CAIAgent {
- public:
-  CAIRelationAgent(CAIKing* king, int target);
-  CAIKing* GetKing() override { return king_; }
-  // Whether the country of the target id's alliance invitation is taken; draws once from
-  // the game's generator when the country exists.
-  virtual bool AcceptsAlliance();
-  // Whether the target's peace offer is taken: an even chance; false when there is no such
-  // country.
-  virtual bool AcceptsPeace();
-
-  const int target;
-
- private:
-  CAIKing* king_;
 };

@@ -187,7 +187,9 @@ TEST_F(AIKingTest, StartMakesItsAgentsAndTakesItsUnits) {
   EXPECT_FLOAT_EQ(king->GetMoney(), 250.0f);
   EXPECT_EQ(GetProvince(kFortA)->planningAgent, king);
   EXPECT_EQ(king->GetProvinces()->Count(), 3);
-  EXPECT_EQ(CountOf(king, "Diplomat"), 1);
+  int diplomats = 0;
+  for (const CAIAgent* child : king->children) diplomats += dynamic_cast<const CAIDiplomat*>(child) != nullptr;
+  EXPECT_EQ(diplomats, 1);
   EXPECT_EQ(CountOf(king, "Builder"), 1);
   int relations = 0;
   for (int id = 1; id <= 65; ++id) relations += king->RelationAgent(id) ? 1 : 0;
@@ -196,8 +198,8 @@ TEST_F(AIKingTest, StartMakesItsAgentsAndTakesItsUnits) {
   // Admirals (the lake is no sea).
   EXPECT_EQ(king->Generals().Count(), 1);
   EXPECT_EQ(king->Admirals().Count(), 2);
-  // The King's wake-up and each minister's first periodic one.
-  EXPECT_EQ(Queued(_CKVEVT_AI_TICK_).size(), 4u);
+  // The King's wake-up, the diplomat's and each minister's first periodic one.
+  EXPECT_EQ(Queued(_CKVEVT_AI_TICK_).size(), 5u);
   EXPECT_EQ(CountAISubscriptions(king), 3);
   for (const CAIMilitaryMinister* minister : king->Generals()) {
     EXPECT_EQ(minister->planLimit, 4);
@@ -222,7 +224,10 @@ TEST_F(AIKingTest, FirstWakeUpByMajorAndWar) {
       g_Scheduler.Clear();
       platform::GameSrand(seed);
       KingA()->Start();
-      auto ticks = Queued(_CKVEVT_AI_TICK_);
+      std::vector<CKVEvent*> ticks;
+      for (CKVEvent* tick : Queued(_CKVEVT_AI_TICK_)) {
+        if (tick->GetReceiver() == KingA()->Id()) ticks.push_back(tick);
+      }
       ASSERT_EQ(ticks.size(), 1u);
       const int days = ticks[0]->GetDate().DayCount() - clock_.GetDate().DayCount();
       low = std::min(low, days);

@@ -46,6 +46,7 @@ constexpr I32Field kNewCountry{20};
 constexpr int kBuildingLevelCap = 10;
 
 CountryNotices g_Notices;
+bool g_NoWar = false;
 
 
 bool IsCountryNumber(int id) { return id >= kFirstCountryId && id < kCountrySlotCount; }
@@ -154,6 +155,9 @@ std::string Text(const char* key) {
 void SetCountryNotices(const CountryNotices& notices) { g_Notices = notices; }
 const CountryNotices& GetCountryNotices() { return g_Notices; }
 CountryNotices& CountryNoticesForUpdate() { return g_Notices; }
+
+bool NoWarFlag() { return g_NoWar; }
+void SetNoWarFlag(bool on) { g_NoWar = on; }
 
 // Time
 

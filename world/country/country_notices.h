@@ -45,6 +45,11 @@ struct CountryNotices {
 };
 
 void SetCountryNotices(const CountryNotices& notices);
+
+// The console's no-war switch: while it is on, the computer players declare no war. Off
+// until the console turns it on.
+bool NoWarFlag();
+void SetNoWarFlag(bool on);
 // For registering single operations.
 CountryNotices& CountryNoticesForUpdate();
 const CountryNotices& GetCountryNotices();
