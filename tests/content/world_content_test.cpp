@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/ministers/traditional_enemies.h"
 #include "core/file.h"
 #include "core/text_format.h"
 #include "core/keywords.h"
@@ -23,6 +24,7 @@
 #include "platform/paths.h"
 #include "tests/content/data_tree.h"
 #include "tests/support/test_support.h"
+#include "world/country/tags.h"
 #include "world/map/lightmap_codec.h"
 
 namespace {
@@ -882,6 +884,60 @@ TEST_P(ScenarioContent, ReadsAndHoldsEveryCountryAndProvince) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, ScenarioContent,
+                         ::testing::Values("scenarios\\test.kvg", "scenarios\\nykoping.kvg"));
+
+// What the computer players' diplomats rely on: at least two great powers among ids 1 to 6,
+// one of them not the largest by provinces (the largest looks for no war), and each one's
+// first traditional enemy there, owning land and not its ally.
+class ScenarioPowers : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ScenarioPowers, GreatPowersHaveTheirTraditionalEnemies) {
+  ScenarioRead read = ReadScenario(GetParam());
+  ASSERT_EQ(read.error, "");
+  struct Country {
+    bool major = false;
+    int provinces = 0;
+    std::set<int> allies;
+  };
+  std::map<int, Country> countries;
+  for (const Statement& b : read.blocks) {
+    if (b.key != "country" || b.children.empty()) continue;
+    const int id = GetCountryIdByTag(b.children[0].value.c_str());
+    ASSERT_GT(id, 0) << b.children[0].value;
+    Country& country = countries[id];
+    country.major = b.Find("major") && b.Find("major")->value == "yes";
+    if (const Statement* owned = b.Find("ownedprovinces")) {
+      country.provinces = static_cast<int>(owned->items.size());
+    }
+    if (const Statement* d = b.Find("diplomacy")) {
+      for (const Statement& r : d->children) {
+        const Statement* alliance = r.Find("alliance");
+        if (alliance && alliance->value == "yes" && !r.children.empty()) {
+          country.allies.insert(GetCountryIdByTag(r.children[0].value.c_str()));
+        }
+      }
+    }
+  }
+  std::vector<int> majors;
+  for (int id = 1; id <= kTraditionalEnemyPowers; ++id) {
+    if (countries.count(id) && countries[id].major) majors.push_back(id);
+  }
+  ASSERT_GE(majors.size(), 2u);
+  bool oneNotLargest = false;
+  for (int id : majors) {
+    for (int other : majors) {
+      oneNotLargest = oneNotLargest || (other != id && countries[other].provinces >= countries[id].provinces);
+    }
+    const int enemy = kTraditionalEnemies[static_cast<std::size_t>(id - 1)][0];
+    ASSERT_TRUE(countries.count(enemy)) << "the enemy " << enemy << " of " << id;
+    EXPECT_GT(countries[enemy].provinces, 0) << "the enemy " << enemy << " of " << id;
+    EXPECT_FALSE(countries[id].allies.count(enemy)) << id << " allied with " << enemy;
+    EXPECT_FALSE(countries[enemy].allies.count(id)) << enemy << " allied with " << id;
+  }
+  EXPECT_TRUE(oneNotLargest);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, ScenarioPowers,
                          ::testing::Values("scenarios\\test.kvg", "scenarios\\nykoping.kvg"));
 
 // ---- db\event.txt ---------------------------------------------------------------------
