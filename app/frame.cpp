@@ -4,6 +4,7 @@
 #include "interface/player/player_country.h"
 #include "media/image.h"
 #include "frontend/front_end_manager.h"
+#include "frontend/front_end_screen.h"
 #include "core/event.h"
 #include "core/event_payloads.h"
 #include "core/event_types.h"
@@ -75,7 +76,14 @@ void GameFrame() {
   }
   // 10. Present.
   CGraphics::Present();
-  // 11. Ping and lag.
+  // 11. Ping and lag, while a session is open and no front-end screen is shown. (A lagging
+  // player opens the player-dropped dialog.)
+  if (g_Network && g_Network->IsSessionOpen() && !(g_FrontEnd && g_FrontEnd->CurrentScreen()) &&
+      g_GameClock) {
+    const int now = g_GameClock->RawPeriods();
+    g_Network->PingIfDue(g_LastPingTick, now);
+    g_Network->AddLag(now);
+  }
   // 12. Flush outgoing network events.
   g_Scheduler.FlushOutgoing();
   // 13. The tick-loop event to the system id.
@@ -110,7 +118,14 @@ void FrontEndFrame() {
   if (g_FrontEnd) g_FrontEnd->Draw(0);
   if (g_DrawList) g_DrawList->DrawAll();
   CGraphics::Present();
-  // 5. Ping and lag on the set-up screens.
+  // 5. Ping and lag on the set-up screens (the client's and the host's); the lag is counted
+  // for the country choice's marks only.
+  if (g_Network && g_Network->IsSessionOpen() && g_FrontEnd && g_GameClock) {
+    const CFrontEndScreen* screen = g_FrontEnd->CurrentScreen();
+    const int id = screen ? screen->ScreenId() : -1;
+    if ((id == 5 || id == 6) && g_Network->PingIfDue(g_LastPingTick, g_GameClock->RawPeriods()))
+      g_Network->AddLag(g_GameClock->RawPeriods());
+  }
   // 6. Flush outgoing network events.
   g_Scheduler.FlushOutgoing();
   PaceFrame();

@@ -1,6 +1,10 @@
 #include "net/session/network.h"
 
+#include "core/event.h"
+#include "core/event_payloads.h"
+#include "core/event_types.h"
 #include "core/game_settings.h"
+#include "core/object_id.h"
 #include "core/net_event.h"
 #include "core/receivers.h"
 #include "net/session/session.h"
@@ -20,6 +24,11 @@ CNetwork::CNetwork(bool noSession) {
   r.localPlayerIndex = [this] { return OwnIndex(); };
   r.sendEvent = [this](CKVNetEvent* copy) { SendEvent(copy); };
   GetGameListenerHooks().reduceLag = [this](int player) { ReduceLag(player); };
+  GetGameListenerHooks().clearPlayerReady = [](int index) {
+    if (SessionPlayer* p = g_Session ? g_Session->Player(index) : nullptr;
+        p != nullptr && index < g_Session->PlayerCount())
+      p->ready = false;
+  };
   r.sessionHandleEvent = [](CKVEvent* event) { return g_Session ? g_Session->HandleEvent(event) : 0; };
   GetGameSessionHooks().setStartPending = [this] { return SetStartPending(); };
   GetGameSessionHooks().clearStartPending = [this] { ClearStartPending(); };
@@ -51,6 +60,7 @@ CNetwork::~CNetwork() {
   r.localPlayerIndex = nullptr;
   r.sendEvent = nullptr;
   GetGameListenerHooks().reduceLag = nullptr;
+  GetGameListenerHooks().clearPlayerReady = nullptr;
   r.sessionHandleEvent = nullptr;
   GetGameSessionHooks().setStartPending = nullptr;
   GetGameSessionHooks().clearStartPending = nullptr;
@@ -158,7 +168,22 @@ bool CNetwork::SetStartPending() {
 }
 
 void CNetwork::ClearStartPending() {
-  if (g_Session) g_Session->startPending = false;
+  if (g_Session == nullptr) return;
+  g_Session->startPending = false;
+  // A preparation that failed ends the hold too: what waited goes to the front end.
+  g_Session->EndLoadHold();
+}
+
+bool CNetwork::PingIfDue(int& lastPingTick, int currentTick) {
+  if (!IsSessionOpen()) return false;
+  const int since = currentTick - lastPingTick;
+  if (since < 0) lastPingTick = 0;
+  if (since <= kPingInterval) return false;
+  auto* ping = new CKVEvent_AI_TICK(_CKVEVT_PING_, g_TimerDateReceiverId);
+  ping->Set(CKVEvent_AI_TICK::kValue, OwnIndex());
+  SendEventNow(ping);
+  lastPingTick = currentTick;
+  return true;
 }
 
 void CNetwork::ResetReady() {

@@ -56,6 +56,12 @@ class CNetwork {
   // Sends a wire copy to every other player, under the Netlog Mutex.
   void SendEvent(CKVNetEvent* copy);
 
+  // The ping of the frames: when more than kPingInterval raw ticks have passed since
+  // lastPingTick (set back to 0 when it lies ahead), _CKVEVT_PING_ with the own index goes to
+  // the other machines' game listeners and lastPingTick becomes the current tick. True when
+  // a ping went out; nothing without a session.
+  static constexpr int kPingInterval = 100;
+  bool PingIfDue(int& lastPingTick, int currentTick);
   // Adds the raw ticks since this operation's previous call to the counter of every ready
   // player but this machine's own; true when one of them reaches 1000.
   bool AddLag(int currentTick);

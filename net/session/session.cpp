@@ -16,6 +16,8 @@
 #include "world/country/tags.h"
 #include "world/country/country.h"
 #include "core/game_settings.h"
+#include "widgets/desktop.h"
+#include "widgets/question_box.h"
 #include "world/session/game_mode.h"
 
 CSession* g_Session = nullptr;
@@ -136,6 +138,7 @@ bool CSession::EnumPlayers() {
     p.country = -1;
     p.present = true;
     ++playerCount;
+    AnnouncePlayer(playerCount - 1);
     playersChanged = true;
   }
   findOwn();
@@ -458,6 +461,9 @@ void CSession::PlayerLeft(int playerId, const std::string& leftName) {
     p.ready = false;
     if (index == 0) {
       PostEvent(new CKVEvent_APPMSG_CHATSTRING(GetText("HOSTLEFT"), -1, g_SystemId));
+      // The host-gone box; its two answers go to the local player's country. It lives in
+      // the desktop's window layer, so a machine without a desktop shows none.
+      if (g_Desktop != nullptr) new CQuestionBox(kHostGoneKey, 0);
       return;
     }
     const char* country = p.country >= 0 ? GetCountryName(p.country) : nullptr;

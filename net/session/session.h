@@ -33,6 +33,8 @@ class CSession {
   // Connection kinds and the two modes of InitConnection.
   static constexpr int kKindIpx = 0, kKindTcpIp = 1, kKindSerial = 2, kKindModem = 3;
   static constexpr int kModeQuery = 0x10000, kModeInitialise = 0x10001;
+  // The text keys of the box a client shows when the host has left a running game.
+  static constexpr const char* kHostGoneKey = "HOST_DROP_MSG_CLIENT";
 
   // Every record free; the player count 1, the own record named after the settings.
   CSession();

@@ -17,6 +17,7 @@
 #include "widgets/widget_services.h"
 #include "world/session/game_listener.h"
 #include "world/session/game_mode.h"
+#include "world/session/game_session.h"
 #include "world/session/save_services.h"
 
 namespace {
@@ -299,6 +300,22 @@ TEST_F(NetworkFacadeTest, AClientAcceptsEachTypeOnlyFromItsRightfulSenderAndHold
   ASSERT_TRUE(g_Network->SetStartPending());  // the game is prepared
   g_Network->Poll();
   EXPECT_EQ(g_Scheduler.TotalCount(), 3u);
+
+  // A load whose preparation fails ends the hold as well: what waited reaches the front end.
+  g_Scheduler.Clear();
+  CKVEvent_APPMSG_CHATSTRING third("third", -1, g_SystemId);
+  SendAs(host, load, hostId);
+  SendAs(host, third, hostId);
+  ASSERT_TRUE(WaitUntil([] {
+    g_Network->Poll();
+    return g_Session->IsHoldingForLoad() && g_Session->HasPending();
+  }));
+  EXPECT_EQ(g_Scheduler.TotalCount(), 1u);
+  ASSERT_TRUE(GetGameSessionHooks().clearStartPending);  // what a failed preparation calls
+  GetGameSessionHooks().clearStartPending();
+  EXPECT_FALSE(g_Session->IsHoldingForLoad());
+  g_Network->Poll();
+  EXPECT_EQ(g_Scheduler.TotalCount(), 2u);
 }
 
 TEST_F(NetworkFacadeTest, ReceivedEventsCarryTheirOriginAndTheHostRelaysThemUnderIt) {

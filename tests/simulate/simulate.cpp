@@ -219,11 +219,15 @@ void SetUpWorld(bool quiet, bool ownBoxRecorder) {
   if (!g_GameClock) g_GameClock = new CGameClock(15);
 }
 
-// One day as the clock and the frame make it.
-void StepOneDay() {
+// One day as the clock and the frame make it; a network host's date goes to every machine.
+void StepOneDay(bool network = false) {
   auto* date = new CKVEvent_AI_TICK(_CKVEVT_TIMER_DATE_, g_TimerDateReceiverId);
   date->Set(CKVEvent_AI_TICK::kValue, 1);
-  PostEvent(date);
+  if (network) {
+    PostNetworkEvent(date);
+  } else {
+    PostEvent(date);
+  }
   PostEvent(new CKVEventPlain(_CKVEVT_TIMER_TICK_LOOP_, g_SystemId));
   g_Scheduler.DispatchDue();
   // The wire copies go out (or, without a session, away) as at the end of every frame.
@@ -328,6 +332,14 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       options.aiStats = true;
       continue;
     }
+    if (option == "--leave-in-setup") {
+      options.leaveInSetup = true;
+      continue;
+    }
+    if (option == "--quit-while-loading") {
+      options.quitWhileLoading = true;
+      continue;
+    }
     if (i + 1 >= argc) {
       error = "missing value for " + option;
       return false;
@@ -367,6 +379,34 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
         options.saveAt.push_back(static_cast<int>(number));
         at = comma + 1;
       }
+    } else if (option == "--host") {
+      if (!ParseInt(value, 0, 65535, number)) {
+        error = "bad port";
+        return false;
+      }
+      options.hostPort = static_cast<int>(number);
+    } else if (option == "--players") {
+      if (!ParseInt(value, 1, 16, number)) {
+        error = "bad player count";
+        return false;
+      }
+      options.players = static_cast<int>(number);
+    } else if (option == "--join") {
+      options.join = value;
+    } else if (option == "--country") {
+      options.country = value;
+    } else if (option == "--port-file") {
+      options.portFile = value;
+    } else if (option == "--dump") {
+      options.dump = value;
+    } else if (option == "--name") {
+      options.name = value;
+    } else if (option == "--time-limit") {
+      if (!ParseInt(value, 1, 3600, number)) {
+        error = "bad time limit";
+        return false;
+      }
+      options.timeLimit = static_cast<int>(number);
     } else if (option == "--save-every") {
       if (!ParseInt(value, 1, 10000, number)) {
         error = "bad save interval";
@@ -378,7 +418,26 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       return false;
     }
   }
-  if (options.scenario.empty()) {
+  if (options.hostPort >= 0 && !options.join.empty()) {
+    error = "--host and --join exclude each other";
+    return false;
+  }
+  if (IsNetworkRun(options)) {
+    if (options.country.empty()) {
+      error = "a network run needs --country";
+      return false;
+    }
+    if (!options.dump.empty() && options.save.empty()) {
+      error = "--dump needs --save";
+      return false;
+    }
+    if (options.allAi || options.saveEvery > 0 || !options.saveAt.empty()) {
+      error = "a network run takes neither --all-ai nor timed saves";
+      return false;
+    }
+  }
+  // A client plays the file the host announces.
+  if (options.scenario.empty() && options.join.empty()) {
     error = "no scenario";
     return false;
   }
@@ -389,13 +448,15 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
   return true;
 }
 
-std::string Digest() {
+namespace {
+
+std::string DigestOf(bool shared) {
   const CDate today = GetCurrentDate();
   char text[128];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d", today.year, today.month + 1, today.day + 1);
   std::string line = text;
   Hash hash;
-  hash.Add(platform::GameRandState());
+  if (!shared) hash.Add(platform::GameRandState());
   for (int id = 0; id < kCountrySlotCount; ++id) {
     const CCountry* country = g_Countries[id];
     if (!country) continue;
@@ -433,11 +494,16 @@ std::string Digest() {
     hash.Add(province.storm ? 1 : 0);
     hash.Add(province.threat);
   }
-  HashPendingEvents(hash);
+  if (!shared) HashPendingEvents(hash);
   std::snprintf(text, sizeof text, " storms=%d threat=%d hash=%016" PRIx64, storms, threat,
                 hash.value);
   return line + text;
 }
+
+}  // namespace
+
+std::string Digest() { return DigestOf(false); }
+std::string SharedDigest() { return DigestOf(true); }
 
 WinterFlags RecordWinter() {
   WinterFlags winter{};
@@ -566,7 +632,7 @@ std::string CheckInvariants() {
   return {};
 }
 
-Game::Game(const Options& options) : ownBoxRecorder_(options.ownBoxRecorder) {
+Game::Game(const Options& options, bool prepare) : ownBoxRecorder_(options.ownBoxRecorder) {
   if (!options.data.empty()) {
     std::error_code error;
     std::filesystem::current_path(options.data, error);
@@ -591,18 +657,26 @@ Game::Game(const Options& options) : ownBoxRecorder_(options.ownBoxRecorder) {
     GetGameSessionHooks().allowNoLocalPlayer = [] { return true; };
     allAi_ = true;
   }
+  if (!prepare) return;
   const std::string path = options.scenario + ".kvg";
   const int player = options.allAi ? 0 : FirstNation(path);
   ClearControlTypes();
   if (player > 0) g_ControlTypes[player] = kControlLocalPlayer;
-  g_GameSession = new CGameSession(path, static_cast<int>(options.seed));
+  Prepare(path, options.seed, false);
+}
+
+bool Game::Prepare(const std::string& path, std::uint32_t seed, bool network) {
+  delete g_GameSession;
+  g_GameSession = new CGameSession(path, static_cast<int>(seed));
   if (!g_GameSession->Prepared()) {
     failure_ = g_GameSession->FailureReport();
-    return;
+    return false;
   }
-  g_GameSession->waitingForStart = false;
+  // A network game's clock waits for the host's start.
+  if (!network) g_GameSession->waitingForStart = false;
   g_Scheduler.DispatchDue();
   prepared_ = true;
+  return true;
 }
 
 Game::~Game() {
@@ -624,6 +698,8 @@ Game::~Game() {
 bool Game::Ended() const { return !prepared_ || !g_GameSession || g_GameSession->ended; }
 
 void Game::StepDay() { StepOneDay(); }
+
+void StepNetworkDay() { StepOneDay(true); }
 
 int Run(const Options& options, std::FILE* out) {
   Game game(options);

@@ -41,7 +41,33 @@ struct Options {
   bool allAi = false;
   // With allAi: a line of the computer players' figures after each game year.
   bool aiStats = false;
+
+  // The headless network mode: --host PORT --players N hosts a session on PORT (0: any
+  // free port, printed as "port N") and begins once N players, itself among them, are
+  // there; --join HOST:PORT joins one. Each plays the country of --country TAG.
+  int hostPort = -1;  // -1: not hosting
+  int players = 1;
+  std::string join;
+  std::string country;
+  std::string name;  // the player's name; empty: "Host" or "Client"
+  // A network run ends by itself after so many seconds, whatever it waits for.
+  int timeLimit = 120;
+  // The host writes the port it took into this file; a client with --join HOST reads the
+  // port from it (waiting for it within the time limit).
+  std::string portFile;
+  // Network runs, with save: the whole world saved as "<save>_dump.kvg" at the digest of
+  // this date (YYYY-MM-DD), to diff the machines at the first month they differ.
+  std::string dump;
+  // Test drivers: a client that leaves the session once its country is confirmed (during
+  // the set-up), or the moment the host orders the load.
+  bool leaveInSetup = false;
+  bool quitWhileLoading = false;
 };
+
+// The run is one machine of a network game.
+inline bool IsNetworkRun(const Options& options) {
+  return options.hostPort >= 0 || !options.join.empty();
+}
 
 // Exit codes.
 inline constexpr int kOk = 0;
@@ -56,7 +82,9 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error);
 // one with the digests and the checks; a benchmark drives one bare.
 class Game {
  public:
-  explicit Game(const Options& options);
+  // With prepare clear the world is set up and the game waits for Prepare (network runs,
+  // which learn the file, the seed and the players' countries first).
+  explicit Game(const Options& options, bool prepare = true);
   ~Game();
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
@@ -67,6 +95,9 @@ class Game {
   bool Ended() const;
   // One day as the clock and the frame make it.
   void StepDay();
+  // Prepares the game of the path (with ".kvg") with the seed; the control table is the
+  // caller's. A network game keeps waiting for the start handshake.
+  bool Prepare(const std::string& path, std::uint32_t seed, bool network);
 
  private:
   bool prepared_ = false;
@@ -77,13 +108,23 @@ class Game {
   std::string failure_;
 };
 
+// A network host's day: the date is sent to every machine and handled here.
+void StepNetworkDay();
+
 // One run. Digest lines go to out (null: none).
 int Run(const Options& options, std::FILE* out);
+// One machine of a network run (tests/simulate/simulate_network.cpp). Besides the digests,
+// out gets the set-up's record: "port N", "chat <line>", "table ...", "control ...",
+// "start timer", "left", "host gone".
+int RunNetwork(const Options& options, std::FILE* out);
 
 // The digest line of the running game: the date, per country its treasury, victory points
 // and province count, the provinces in a storm and the sum of the provinces' threat, and a
 // hash of the state.
 std::string Digest();
+// The same, of what every machine of a network game holds alike: without the generator and
+// the events still to come, which the host alone keeps.
+std::string SharedDigest();
 // Empty when the invariants hold, else what broke.
 std::string CheckInvariants();
 

@@ -11,16 +11,23 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: simulate --scenario PATH [--data DIR] [--seed N] [--days N] "
                  "[--save PATH [--save-every YEARS | --save-at DAY,DAY...]] [--digests FILE] "
-                 "[--all-ai [--ai-stats]] [--quiet]\n");
+                 "[--all-ai [--ai-stats]] [--quiet]\n"
+                 "       simulate (--host PORT --players N --scenario PATH | --join HOST:PORT) "
+                 "--country TAG [--name NAME] [--days N] [--seed N] [--save PATH] "
+                 "[--digests FILE] [--time-limit SECONDS]\n");
     return simulate::kNotPrepared;
   }
-  if (options.digests.empty()) return simulate::Run(options, stdout);
+  auto run = [&options](std::FILE* out) {
+    return simulate::IsNetworkRun(options) ? simulate::RunNetwork(options, out)
+                                           : simulate::Run(options, out);
+  };
+  if (options.digests.empty()) return run(stdout);
   // The digest lines into a file of the working directory's disk (not a data path).
   std::FILE* out = std::fopen(options.digests.c_str(), "w");
   if (!out) {
     std::fprintf(stderr, "simulate: cannot write %s\n", options.digests.c_str());
     return simulate::kNotPrepared;
   }
-  const int code = simulate::Run(options, out);
+  const int code = run(out);
   return std::fclose(out) == 0 ? code : simulate::kNotPrepared;
 }

@@ -77,6 +77,9 @@ void CGameSession::Fail(const std::string& report) {
   prepared_ = false;
   failureReport_ = report;
   LogLine("Game not started: %s", report.c_str());
+  // No start handshake for a game that is not there; a network client takes what it held
+  // back while it loaded.
+  Call(g_SessionHooks.clearStartPending);
   Call(g_SessionHooks.preparationFailed, report);
 }
 

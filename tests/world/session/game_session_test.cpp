@@ -195,11 +195,14 @@ TEST_F(GameSessionTest, FailedPreparationDoesNotRun) {
     ClearControlTypes();
     if (c.playerCountry) g_ControlTypes[1] = kControlLocalPlayer;
     std::string reported;
+    int pendingCleared = 0;  // a network client ends its load hold there
     GameSessionHooks hooks;
     hooks.preparationFailed = [&](const std::string& text) { reported = text; };
+    hooks.clearStartPending = [&] { ++pendingCleared; };
     SetGameSessionHooks(hooks);
     CGameSession* session = Start("s.kvg");
     EXPECT_FALSE(session->Prepared());
+    EXPECT_EQ(pendingCleared, 1);
     EXPECT_FALSE(reported.empty());
     EXPECT_EQ(reported, session->FailureReport());
     EXPECT_EQ(g_GameRunning, 0);
