@@ -154,7 +154,7 @@ bool CAIAgent::SendUnit(CUnit* army, int destination) {
   CUnit* taken = PrepareArmy(army);
   AdoptChild(transport);
   if (taken && taken->agent) taken->agent->OnArmyLost(taken);
-  transport->TakeArmy(taken);
+  transport->StartWithArmy(taken);
   return true;
 }
 

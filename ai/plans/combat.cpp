@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "ai/agents/king.h"
-#include "ai/agents/needs.h"
 #include "world/map/province.h"
 #include "world/units/unit.h"
 #include "world/units/unit_list.h"
@@ -58,13 +57,4 @@ void CAICombat::WakeUp(int /*value*/) {
   } else {
     ScheduleWakeUp(AIRandomDelay(10, 20), 0);
   }
-}
-
-void CAICombat::WithdrawNeed(int kind) {
-  CAINeed* need = needs[kind];
-  if (!need) return;
-  // The King's next pass over the queue deletes a record without a requester.
-  need->Clear();
-  need->requester = nullptr;
-  needs[kind] = nullptr;
 }

@@ -38,8 +38,4 @@ class CAICombat : public CAIProvincePlan {
 
   bool engaged = false;
   float requiredStrength = 0.0f;
-
- protected:
-  // Withdraws the plan's open request of the kind at the King.
-  void WithdrawNeed(int kind);
 };

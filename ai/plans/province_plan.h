@@ -22,4 +22,9 @@ class CAIProvincePlan : public CAIPlan {
   virtual void SetTarget(CProvince* province, CArea* area);
 
   CProvince* target = nullptr;
+
+ protected:
+  // Withdraws the plan's open request of the kind at the King: the record is emptied and let
+  // go, and the King's next pass over its queue deletes it.
+  void WithdrawNeed(int kind);
 };
