@@ -10,6 +10,7 @@
 #include "core/text_database.h"
 #include "frontend/front_end_screen.h"
 #include "frontend/screens/connection.h"
+#include "frontend/screens/host_setup.h"
 #include "frontend/screens/main_menu.h"
 #include "frontend/screens/single_player.h"
 #include "media/graphics.h"
@@ -41,6 +42,9 @@ CFrontEndManager::CFrontEndManager() : CElement("Drawable") {
                    [](CFrontEndScreen*) { return std::make_unique<CConnectionScreen>(); });
   SetScreenFactory(kLanGame, [](CFrontEndScreen*) { return std::make_unique<CLanGameScreen>(); });
   SetScreenFactory(kTcpIp, [](CFrontEndScreen*) { return std::make_unique<CTcpIpScreen>(); });
+  SetScreenFactory(kHostSetup, [](CFrontEndScreen* parent) {
+    return std::make_unique<CHostSetupScreen>(parent);
+  });
 }
 
 CFrontEndManager::~CFrontEndManager() {

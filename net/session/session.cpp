@@ -396,6 +396,8 @@ void CSession::Poll() {
         open = false;
         host = false;
         networked = false;
+        // The set-up screen goes back to the screen that led to it.
+        if (game::IsFrontEndActive()) PostEvent(new CKVEventPlain(_CKVEVT_SESSION_REMOVED_, g_SystemId));
         break;
     }
   }

@@ -565,6 +565,12 @@ TEST(WorldContent, TextDatabaseHoldsEveryKeyTheGameAsksFor) {
                                    "FESTR_DIPLOMACY",
                                    "FECLI_HOSTSET1",
                                    "FECLI_HOSTSET2",
+                                   "FEBTN_BAN",
+                                   "FESTR_PLAYERS",
+                                   "FESTR_WAITSCENARIO",
+                                   "FEVIC_SUPREMACY_LOG",
+                                   "BAN_HEADER",
+                                   "BAN_TEXT",
                                    "MIN",
                                    "REB",
                                    "OPTHEADER",
@@ -640,6 +646,7 @@ TEST(WorldContent, FormatTextsCarryTheirCallersConversions) {
       // Joined, the two carry the option's name and its new value.
       {"FECLI_HOSTSET1", "ss"},
       {"FECLI_HOSTSET2", "ss"},
+      {"FEVIC_SUPREMACY_LOG", "d"},
       {"FETCP_FAILTEXT", "s"},
       // The province's name and the building's level.
       {"ROL_*", "sd"},

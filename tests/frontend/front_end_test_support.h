@@ -18,7 +18,14 @@
 #include "platform/paths.h"
 #include "platform/system_time.h"
 #include "tests/widgets/window_test_support.h"
+#include "widgets/image_button.h"
+#include "widgets/option_row.h"
+#include "world/country/country.h"
 #include "world/session/game_mode.h"
+#include "world/session/scenario_info.h"
+#include "world/session/world_start.h"
+#include "frontend/setup/country_choice.h"
+#include "frontend/setup/file_list.h"
 
 namespace frontend_test {
 
@@ -141,6 +148,50 @@ class FrontEndTest : public widgets_test::DesktopWindowTest {
   std::filesystem::path old_;
   std::filesystem::path folder_;
   std::unique_ptr<CFrontEndManager> manager_;
+};
+
+// The set-up screens' tests: a scenarios folder of the test's own (its scenarios linked, its
+// saved games its own, so that what a test writes there stays there), the readers of the
+// scenario headers, a fixed clock, and clicks on buttons, rows and shields.
+class SetupScreenTest : public FrontEndTest {
+ protected:
+  void SetUp() override {
+    namespace fs = std::filesystem;
+    FrontEndTest::SetUp();
+    const fs::path shared = fs::read_symlink("scenarios");
+    fs::remove("scenarios");
+    fs::create_directories("scenarios/save games");
+    for (const fs::directory_entry& e : fs::directory_iterator(shared))
+      if (e.is_regular_file()) fs::create_symlink(e.path(), fs::path("scenarios") / e.path().filename());
+    platform::ForgetPathCache();
+    // The data-file keywords and the country tags, as start-up registers them.
+    StartWorldReaders();
+    platform::SetSystemTimeSource([] { return platform::SystemTime{2026, 12, 3, 30, 10, 20, 30, 400}; });
+    g_ControlTypes.fill(kControlComputer);
+  }
+  void TearDown() override {
+    FreeScenarioInfo();
+    g_ControlTypes.fill(kControlComputer);
+    FrontEndTest::TearDown();
+  }
+  int Click(int x, int y) {
+    MoveMouse(x, y);
+    Manager().HandleEvent(InputEvent(_CKVEVT_MOUSELBDOWN_, x, y).get());
+    return Manager().HandleEvent(InputEvent(_CKVEVT_MOUSELBUP_, x, y).get());
+  }
+  int ClickButton(CImageButton& b) { return Click(b.X() + b.GetWidth() / 2, b.Y() + b.GetHeight() / 2); }
+  // The row of a list by label, drawn once so that it has its place.
+  static COptionRow* RowLabelled(CFileList& list, const std::string& label) {
+    list.Draw(0);
+    for (int i = 0; i < list.RowCount(); ++i)
+      if (list.Row(i)->Label() == label) return list.Row(i);
+    return nullptr;
+  }
+  int ClickRow(COptionRow& row) { return Click(row.X() + 2, row.Y() + row.GetHeight() / 2); }
+  int ClickShieldOf(CCountryChoice& choice, int index) {
+    CShieldButton* s = choice.Shield(index);
+    return Click(s->X() + s->GetWidth() / 2, s->Y() + s->GetHeight() / 2);
+  }
 };
 
 }  // namespace frontend_test

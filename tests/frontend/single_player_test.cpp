@@ -27,29 +27,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SinglePlayerTest : public FrontEndTest {
+class SinglePlayerTest : public SetupScreenTest {
  protected:
-  void SetUp() override {
-    FrontEndTest::SetUp();
-    // A scenarios folder of this test's own, so that saved games written here stay here.
-    const fs::path shared = fs::read_symlink("scenarios");
-    fs::remove("scenarios");
-    fs::create_directories("scenarios/save games");
-    for (const fs::directory_entry& e : fs::directory_iterator(shared))
-      if (e.is_regular_file()) fs::create_symlink(e.path(), fs::path("scenarios") / e.path().filename());
-    platform::ForgetPathCache();
-    // The data-file keywords and the country tags, as start-up registers them.
-    StartWorldReaders();
-    platform::SetSystemTimeSource([] { return platform::SystemTime{2026, 12, 3, 30, 10, 20, 30, 400}; });
-    g_ControlTypes.fill(kControlComputer);
-  }
   void TearDown() override {
     delete g_GameSession;
     g_GameSession = nullptr;
     if (worldStarted_) StopWorld();
-    FreeScenarioInfo();
-    g_ControlTypes.fill(kControlComputer);
-    FrontEndTest::TearDown();
+    SetupScreenTest::TearDown();
   }
   void StartTheWorld() {
     ASSERT_TRUE(StartWorld());
@@ -61,24 +45,7 @@ class SinglePlayerTest : public FrontEndTest {
     };
   }
   CSinglePlayerScreen* SetUpScreen() { return dynamic_cast<CSinglePlayerScreen*>(Manager().CurrentScreen()); }
-  int Click(int x, int y) {
-    MoveMouse(x, y);
-    Manager().HandleEvent(InputEvent(_CKVEVT_MOUSELBDOWN_, x, y).get());
-    return Manager().HandleEvent(InputEvent(_CKVEVT_MOUSELBUP_, x, y).get());
-  }
-  int ClickButton(CImageButton& b) { return Click(b.X() + b.GetWidth() / 2, b.Y() + b.GetHeight() / 2); }
-  // The row of a list by label, drawn once so that it has its place.
-  static COptionRow* RowLabelled(CFileList& list, const std::string& label) {
-    list.Draw(0);
-    for (int i = 0; i < list.RowCount(); ++i)
-      if (list.Row(i)->Label() == label) return list.Row(i);
-    return nullptr;
-  }
-  int ClickRow(COptionRow& row) { return Click(row.X() + 2, row.Y() + row.GetHeight() / 2); }
-  int ClickShield(int index) {
-    CShieldButton* s = SetUpScreen()->Choice()->Shield(index);
-    return Click(s->X() + s->GetWidth() / 2, s->Y() + s->GetHeight() / 2);
-  }
+  int ClickShield(int index) { return ClickShieldOf(*SetUpScreen()->Choice(), index); }
   void OpenSetUp() {
     Manager().ShowScreen(1);
     ASSERT_NE(SetUpScreen(), nullptr);
