@@ -1,6 +1,7 @@
 // The other map sprites of gfx\map\units\: the eight buildings in three levels, the
 // construction hammer (normal and expand), the free-plot marker, smoke and fire in three
-// sizes and the siege picture.
+// sizes and the siege picture; and the same buildings seen close for the province window
+// (gfx\interface\infopics\closeup_*), with the staked-out plot of the build window.
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -416,6 +417,136 @@ void WriteBuildings(Output& out) {
   }
 }
 
+// Close-ups: a building's scene drawn large over a landscape in a gilt frame.
+constexpr int kCloseW = 104, kCloseH = 128;
+
+// Sky above, the ground (or water) below the horizon, a little noise in both.
+ImageRgb Backdrop(int w, int h, int horizon, content::Rgb ground, std::uint32_t seed) {
+  ImageRgb img(w, h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      content::Rgb c;
+      if (y < horizon) {
+        c = Mix(content::Rgb{104, 146, 196}, content::Rgb{226, 214, 182}, static_cast<double>(y) / horizon);
+      } else {
+        const double t = static_cast<double>(y - horizon) / std::max(1, h - horizon);
+        c = Scale(Mix(Scale(ground, 0.8), ground, t), 0.88 + 0.24 * Fractal(x / 5.0, y / 3.0, 3, seed));
+      }
+      img.Set(x, y, c);
+    }
+  }
+  // Far hills on the horizon.
+  for (int x = 0; x < w; ++x) {
+    const int top = horizon - 4 - static_cast<int>(9 * Fractal(x / 18.0, 0.5, 2, seed + 1));
+    for (int y = top; y < horizon; ++y) img.Set(x, y, Mix(content::Rgb{88, 112, 104}, content::Rgb{120, 140, 128}, 0.5));
+  }
+  return img;
+}
+
+// The scene's pixels over the backdrop: the shadow darkens what lies beneath.
+void Compose(ImageRgb& img, const Image8& scene) {
+  const Palette pal = MasterPalette();
+  for (int y = 0; y < scene.h; ++y) {
+    for (int x = 0; x < scene.w; ++x) {
+      const std::uint8_t v = scene.Get(x, y);
+      if (v == kClear) continue;
+      img.Set(x, y, v == kShadow ? Scale(img.Get(x, y), 0.55) : pal[v]);
+    }
+  }
+}
+
+void GiltFrame(ImageRgb& img) {
+  for (int i = 0; i < 3; ++i) {
+    const content::Rgb c = i == 1 ? content::Rgb{214, 168, 70} : content::Rgb{30, 20, 12};
+    for (int x = i; x < img.w - i; ++x) {
+      img.Set(x, i, c);
+      img.Set(x, img.h - 1 - i, c);
+    }
+    for (int y = i; y < img.h - i; ++y) {
+      img.Set(i, y, c);
+      img.Set(img.w - 1 - i, y, c);
+    }
+  }
+}
+
+void WriteCloseUps(Output& out) {
+  const char* names[] = {"church", "castle", "market", "farm", "city", "barracks", "fortress", "harbour"};
+  for (int type = 0; type < 8; ++type) {
+    ImageRgb row(kCloseW * 3 + 8, kCloseH, {60, 60, 64});
+    for (int level = 1; level <= 3; ++level) {
+      View v;
+      v.ox = kCloseW / 2 + 0.5;
+      v.oy = kCloseH - 30.5;
+      v.angle = 0.28;
+      static constexpr double kScale[8] = {3.8, 3.2, 3.8, 2.8, 3.4, 3.4, 3.0, 2.8};
+      v.scale = kScale[type];
+      Scene s(v);
+      switch (type) {
+        case 0: Church(s, level); break;
+        case 1: Castle(s, level); break;
+        case 2: Market(s, level); break;
+        case 3: Farm(s, level); break;
+        case 4: City(s, level); break;
+        case 5: Barrack(s, level, 1); break;
+        case 6: Fortress(s, level); break;
+        default: Harbour(s, level); break;
+      }
+      Image8 scene(kCloseW, kCloseH);
+      s.Draw(scene);
+      Outline(scene);
+      const content::Rgb ground = type == 7 ? content::Rgb{46, 88, 122} : content::Rgb{84, 118, 60};
+      ImageRgb img = Backdrop(kCloseW, kCloseH, 58, ground, 40u + type);
+      Compose(img, scene);
+      GiltFrame(img);
+      const std::string name = std::string("closeup_") + names[type] + "_L" + std::to_string(level);
+      out.Bmp24("gfx\\interface\\infopics\\" + name + ".bmp", img);
+      PasteRgb(row, img, (level - 1) * (kCloseW + 4), 0);
+    }
+    out.AddToSheet("Close-ups, levels 1-3", names[type], row);
+  }
+
+  // The free plot: stakes and a rope around bare ground, timber and stone waiting.
+  const int w = 160, h = 96;
+  View v;
+  v.ox = w / 2 + 0.5;
+  v.oy = h - 30.5;
+  v.angle = 0.3;
+  v.scale = 3.2;
+  Scene s(v);
+  s.Ground(0, 0, 16, 10, kGold, 7);
+  s.Add(0, [](Image8& img, const View& view) {
+    const double cx[4] = {-11, 11, 11, -11}, cy[4] = {-7, -7, 7, 7};
+    for (int i = 0; i < 4; ++i) {
+      const Vec2 a = Project(view, ToWorld(view, {cx[i], cy[i], 0}));
+      const Vec2 b = Project(view, ToWorld(view, {cx[i], cy[i], 3}));
+      const Vec2 n = Project(view, ToWorld(view, {cx[(i + 1) % 4], cy[(i + 1) % 4], 2.6}));
+      DrawLine(img, {b.x, b.y + 1}, n, Shade(kGold, 13));
+      FillCapsule(img, a, b, 0.9, kWood, Flat(8));
+    }
+  });
+  // Three logs, the third on the other two.
+  static constexpr double kLogs[3][3] = {{1.0, 0.0, 0}, {2.1, 0.0, 1}, {1.55, 1.0, 2}};
+  for (const auto& log : kLogs) {
+    const double y = log[0], z = log[1];
+    s.Add(s.Depth(-6, y) + log[2] * 0.01, [y, z](Image8& img, const View& view) {
+      DrawBox(img, view, {-9.0, y, z}, {-3.0, y + 1.0, z + 1.0}, kWood, 8, kWood, 11);
+    });
+  }
+  s.Add(s.Depth(5, 2), [](Image8& img, const View& view) {
+    DrawBox(img, view, {3, 0, 0}, {6, 3, 1.4}, kStone, 9, kStone, 12);
+    DrawBox(img, view, {6.4, 0.5, 0}, {8.4, 2.5, 1.0}, kStone, 8, kStone, 11);
+    DrawBox(img, view, {3.8, 0.6, 1.4}, {5.6, 2.4, 2.6}, kStone, 10, kStone, 13);
+  });
+  Image8 scene(w, h);
+  s.Draw(scene);
+  Outline(scene);
+  ImageRgb img = Backdrop(w, h, 40, {84, 118, 60}, 77u);
+  Compose(img, scene);
+  GiltFrame(img);
+  out.Bmp24("gfx\\interface\\infopics\\closeup_platta.bmp", img);
+  out.AddToSheet("Close-ups, levels 1-3", "closeup_platta", img);
+}
+
 // The construction hammer striking, and the scaffold of an expansion.
 Image8 HammerFrame(int frame, bool expand) {
   Image8 img(32, 32);
@@ -589,6 +720,7 @@ Image8 SiegeFrame(int frame) {
 
 void WriteMapSprites(Output& out) {
   WriteBuildings(out);
+  WriteCloseUps(out);
   const Palette pal = MasterPalette();
   const content::Rgb back = {70, 96, 56};
   // Hammer: the new construction (normal) and the one read from a saved game (expand).

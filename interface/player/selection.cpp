@@ -14,6 +14,8 @@
 #include "interface/map_view/mini_map.h"
 #include "interface/map_view/view_state.h"
 #include "interface/player/player_country.h"
+#include "interface/windows/build_window.h"
+#include "interface/windows/province_window.h"
 #include "media/image.h"
 #include "media/palette.h"
 #include "media/picture.h"
@@ -396,12 +398,38 @@ int CPlayerCountry::OnLeftClick(CKVEvent* event) {
     if (InterfaceButton* unload = buttons_.GetButton(kUnloadArmyButton)) unload->OnPressed();
     return 3;
   }
-  // The build, province and diplomacy windows come with their own work: until then a click
-  // on a province opens nothing. Another country's province (not the rebels') answers as
-  // the diplomacy window would.
-  const CProvince* province = GetProvince(hitProvince_);
-  if (hitProvince_ != 0 && province && province->owner && province->owner != this &&
+  // A province: the build window on a free slot of an own province, else the province
+  // window of a building under the mouse here or in a land neighbour.
+  const CProvince* province = GetMapProvince(hitProvince_);
+  if (province && province->owner == this && province->IsMouseOverFreeBuildingSlot()) {
+    ClearSelection();
+    (new CBuildWindow(hitProvince_))->Rebuild();
+    return 3;
+  }
+  if (province) {
+    if (OpenBuildingWindowAt(hitProvince_) == 3) return 3;
+    for (int slot = 0; slot < province->landNeighbourCount; ++slot) {
+      if (OpenBuildingWindowAt(province->NeighbourAt(slot)) == 3) return 3;
+    }
+  }
+  // The diplomacy window comes with its own work: until then a click on another country's
+  // province (not the rebels') opens nothing but answers as the window would.
+  if (province && province->owner && province->owner != this &&
       province->owner->GetCountryId() != kRebelCountryId) {
+    return 3;
+  }
+  return 0;
+}
+
+int CPlayerCountry::OpenBuildingWindowAt(int number) {
+  const CProvince* province = GetMapProvince(number);
+  if (!province || province->owner != this) return 0;
+  static constexpr int kOrder[] = {kBuildingHarbour, kBuildingBarrack, kBuildingFortress, kBuildingMarket,
+                                   kBuildingTown,    kBuildingCastle,  kBuildingFarm,     kBuildingChurch};
+  for (int kind : kOrder) {
+    if (!province->IsMouseOverBuilding(kind) || province->GetBuildingLevel(kind) <= 0) continue;
+    ClearSelection();
+    (new CProvinceWindow(kind, number))->Rebuild();
     return 3;
   }
   return 0;

@@ -504,8 +504,17 @@ TEST_F(MediaContent, InterfacePicturesHaveTheirFrames) {
       {"gfx\\interface\\frontend\\shield_flare.bmp", 8, 100, 0, 0},
       {"gfx\\interface\\frontend\\shield_shadow.bmp", 8, 1, 0, 0},
       {"gfx\\interface\\prickar.bmp", 8, 6, 0, 0},
+      {"gfx\\interface\\infopics\\closeup_platta.bmp", 24, 1, 160, 96},
   };
-  for (const Pic& p : pics) {
+  std::vector<Pic> all(std::begin(pics), std::end(pics));
+  // The province window's close-ups: each kind in its three level classes.
+  std::vector<std::string> closeUps;
+  for (const char* kind : {"church", "castle", "market", "farm", "city", "barracks", "fortress", "harbour"}) {
+    for (int level = 1; level <= 3; ++level)
+      closeUps.push_back(std::string("gfx\\interface\\infopics\\closeup_") + kind + "_L" + std::to_string(level) + ".bmp");
+  }
+  for (const std::string& path : closeUps) all.push_back({path.c_str(), 24, 1, 104, 128});
+  for (const Pic& p : all) {
     Picture bmp;
     ASSERT_EQ(LoadPicture(p.path, &bmp), "") << p.path;
     EXPECT_EQ(bmp.bits, p.bits == 24 ? 16 : p.bits) << p.path;
