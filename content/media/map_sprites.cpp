@@ -478,7 +478,7 @@ void WriteCloseUps(Output& out) {
       v.ox = kCloseW / 2 + 0.5;
       v.oy = kCloseH - 30.5;
       v.angle = 0.28;
-      static constexpr double kScale[8] = {3.8, 3.2, 3.8, 2.8, 3.4, 3.4, 3.0, 2.8};
+      static constexpr double kScale[8] = {3.4, 3.2, 3.8, 2.8, 3.4, 3.4, 3.0, 2.8};
       v.scale = kScale[type];
       Scene s(v);
       switch (type) {
