@@ -5,6 +5,7 @@
 #include "ai/agents/needs.h"
 #include "ai/agents/notification_hub.h"
 #include "ai/areas/area_graph.h"
+#include "ai/ministers/builder.h"
 #include "ai/ministers/ministers.h"
 #include "ai/plans/build_plans.h"
 #include "platform/random.h"

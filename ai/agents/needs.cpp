@@ -36,6 +36,12 @@ void AskKingAgain(CAIAgent* giver, void (CAIKing::*request)(CAIPlan*, CProvince*
   }
 }
 
+// A build-army plan raises nothing in a province without a whole tax income: it is never
+// handed one.
+bool CanServe(const CAIPlan* requester, const CProvince* province) {
+  return requester->GetPlanType() != kPlanBuildArmy || province->GetTaxIncomeInt() >= 1;
+}
+
 bool Links(const CArea* from, const CArea* to) {
   return from && to && static_cast<bool>(FindLink(from->links, to));
 }
@@ -60,6 +66,15 @@ void ExchangeSort(std::vector<std::pair<std::int64_t, CUnit*>>& candidates) {
 }
 
 }  // namespace
+
+void WithdrawNeed(CAIPlan* plan, int kind) {
+  if (!plan || kind < 0 || kind >= kResourceKinds) return;
+  if (CAINeed* need = plan->needs[kind]) {
+    need->Clear();
+    need->requester = nullptr;
+    plan->needs[kind] = nullptr;
+  }
+}
 
 // Money
 
@@ -172,7 +187,7 @@ void CAIProvinceNeed::Satisfy(CAIAgent* giver) {
   const int enemyOf = giver->owner ? giver->owner->GetCountryId() : 0;
   for (CProvince* province : *provinces) {
     if (province->planningAgent != giver || !giver->owner ||
-        !giver->owner->CanRaiseUnitsIn(province->Number())) {
+        !giver->owner->CanRaiseUnitsIn(province->Number()) || !CanServe(requester, province)) {
       continue;
     }
     std::int64_t weight = SquaredDistance(province, target);

@@ -1,6 +1,6 @@
 // The King's ministers: the Generals, war generals and Admirals (for now stand-ins that
-// start as ministers and plan nothing), the diplomat with its relation agents
-// (ai/ministers/diplomat.h), and the builder.
+// start as ministers and plan nothing) and the diplomat with its relation agents
+// (ai/ministers/diplomat.h). The builder is ai/ministers/builder.h.
 #pragma once
 
 #include "ai/ministers/diplomat.h"
@@ -41,10 +41,4 @@ class CAIAdmiral : public CAIStandInMinister {
   using CAIStandInMinister::CAIStandInMinister;
   const char* GetClassName() const override { return "Admiral"; }
   bool IsAdmiral() const override { return true; }
-};
-
-class CAIBuilder : public CAICompositeAgent {
- public:
-  using CAICompositeAgent::CAICompositeAgent;
-  const char* GetClassName() const override { return "Builder"; }
 };

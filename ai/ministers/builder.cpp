@@ -1,0 +1,88 @@
+#include "ai/ministers/builder.h"
+
+#include "ai/agents/notification_hub.h"
+#include "ai/plans/improvement_plan.h"
+#include "platform/random.h"
+#include "world/country/country.h"
+#include "world/map/province.h"
+
+void CAIBuilder::Start() {
+  CAIAgent::Start();
+  Subscribe(kAIPeace, false);
+  Subscribe(kAIWarDeclared, false);
+  ScheduleNextPlanning(1);
+}
+
+void CAIBuilder::Stop() {
+  Unsubscribe(kAIWarDeclared);
+  Unsubscribe(kAIPeace);
+  CAIAgent::Stop();
+}
+
+void CAIBuilder::ScheduleNextPlanning(int days) {
+  ++pendingWakeUps_;
+  ScheduleWakeUp(days, 0);
+}
+
+void CAIBuilder::WakeUp(int /*value*/) {
+  if (pendingWakeUps_ > 0) --pendingWakeUps_;
+  PlanImprovement();
+}
+
+void CAIBuilder::OnChildFinished(CAIAgent* child) {
+  RemoveChild(child);
+  PlanImprovement();
+}
+
+void CAIBuilder::OnChildCancelled(CAIAgent* child) {
+  RemoveChild(child);
+  // Without this the chain of wake-ups would end here for good at peace.
+  if (active && pendingWakeUps_ == 0 && owner && !owner->IsAtWarWithAnyone()) {
+    ScheduleNextPlanning(15 + platform::GameRand() % 30);
+  }
+}
+
+void CAIBuilder::OnPeace(CCountry* first, CCountry* second) {
+  if (!owner || (first != owner && second != owner) || owner->IsAtWarWithAnyone()) return;
+  PlanImprovement();
+}
+
+void CAIBuilder::OnWarDeclared(CCountry* declaring, CCountry* declaredUpon) {
+  if (!owner || (declaring != owner && declaredUpon != owner)) return;
+  while (!children.IsEmpty()) {
+    CAIAgent* child = children.First().Item();
+    if (child) child->Cancel();
+    // A child whose report did not come back is unlinked here, so the loop ends.
+    if (!children.IsEmpty() && children.First().Item() == child) children.RemoveNode(children.First());
+  }
+}
+
+void CAIBuilder::PlanImprovement() {
+  if (!children.IsEmpty() || !owner || owner->IsAtWarWithAnyone()) return;
+  CAIKing* king = GetKing();
+  CAIBuildImprovementPlan probe(king);
+  probe.SetParent(this);
+  int best = 0;
+  CProvince* bestProvince = nullptr;
+  int bestKind = 0;
+  for (int number : owner->ownedprovinces) {
+    CProvince* province = GetProvince(number);
+    if (!province) continue;
+    for (int kind = 0; kind < kBuildingKindCount; ++kind) {
+      probe.SetTarget(province, kind);
+      if (static_cast<float>(best) < probe.score) {
+        best = static_cast<int>(probe.score);
+        bestProvince = province;
+        bestKind = kind;
+      }
+    }
+  }
+  if (bestProvince) {
+    auto* plan = new CAIBuildImprovementPlan(king);
+    plan->SetParent(this);
+    plan->SetTarget(bestProvince, bestKind);
+    AdoptChild(plan);
+    plan->Start();
+  }
+  ScheduleNextPlanning(15 + platform::GameRand() % 30);
+}

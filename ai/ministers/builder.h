@@ -1,0 +1,32 @@
+// The builder: the standing agent that improves the country's provinces. At peace, while it
+// has no improvement under way, it rates every building kind in every owned province and
+// starts one build-improvement plan for the best; at war it gives that plan up and plans
+// nothing until the country is at peace with everybody again.
+#pragma once
+#include "ai/ministers/military_minister.h"
+
+class CAIBuilder : public CAICompositeAgent {
+ public:
+  using CAICompositeAgent::CAICompositeAgent;
+
+  // Subscribes to peace and war declarations; the first planning comes a day later.
+  void Start() override;
+  void Stop() override;
+  void WakeUp(int value) override;
+  void OnChildFinished(CAIAgent* child) override;
+  // The plan is removed; at peace, with no wake-up pending, planning goes on at the next.
+  void OnChildCancelled(CAIAgent* child) override;
+  void OnPeace(CCountry* first, CCountry* second) override;
+  void OnWarDeclared(CCountry* declaring, CCountry* declaredUpon) override;
+
+  // Nothing while a plan is under way or the country is at war; otherwise starts a plan for
+  // the best building (when one scores at least 1) and schedules the next planning in 15 to
+  // 44 days.
+  void PlanImprovement();
+  int PendingWakeUps() const { return pendingWakeUps_; }
+
+ private:
+  void ScheduleNextPlanning(int days);
+
+  int pendingWakeUps_ = 0;
+};
