@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ai/ai_prefs.h"
+#include "ai/ministers/builder.h"
 #include "ai/ministers/ministers.h"
 #include "ai/plans/build_plans.h"
 #include "core/event_payloads.h"
@@ -190,7 +191,9 @@ TEST_F(AIKingTest, StartMakesItsAgentsAndTakesItsUnits) {
   int diplomats = 0;
   for (const CAIAgent* child : king->children) diplomats += dynamic_cast<const CAIDiplomat*>(child) != nullptr;
   EXPECT_EQ(diplomats, 1);
-  EXPECT_EQ(CountOf(king, "Builder"), 1);
+  int builders = 0;
+  for (CAIAgent* child : king->children) builders += dynamic_cast<CAIBuilder*>(child) ? 1 : 0;
+  EXPECT_EQ(builders, 1);
   int relations = 0;
   for (int id = 1; id <= 65; ++id) relations += king->RelationAgent(id) ? 1 : 0;
   EXPECT_EQ(relations, 65);

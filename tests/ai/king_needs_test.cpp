@@ -250,7 +250,8 @@ TEST_F(AIKingNeedsTest, ArmyCandidatesByDistanceWithTheExchangeOrder) {
   ASSERT_NE(build, nullptr);
   EXPECT_TRUE(build->active);
   EXPECT_EQ(build->target, GetProvince(kCapitalA));
-  EXPECT_FLOAT_EQ(build->strength, 1000.0f);
+  // It asks the King for a province to raise its troops in.
+  EXPECT_NE(build->needs[kResourceProvince], nullptr);
   // Served again, the same record makes no second one.
   log_.clear();
   king_->PostNeedEvent(kResourceArmy);
