@@ -258,6 +258,19 @@ struct AIFigures {
 };
 AIFigures g_YearFigures;
 
+// The idle figure: a computer country that went two game years or more on end at peace with
+// everybody, owning provinces, without finishing a building level. A run in which its treasury never reached a
+// building's price excuses it instead (named in the closing note).
+constexpr int kIdleDays = 2 * 12 * 30;
+struct QuietRun {
+  int days = 0;
+  bool priceReached = false;
+  bool idle = false;
+  bool excused = false;
+  std::string tag;
+};
+std::array<QuietRun, kCountrySlotCount> g_QuietRuns;
+
 bool IsComputerCountryId(const CObjectId& id) {
   if (id.type != kIdKindCountry) return false;
   const CCountry* country = GetCountry(id.number);
@@ -277,7 +290,14 @@ void CountForFigures(const CKVEvent& event) {
       ++g_YearFigures.sieges;
       break;
     case _CKVEVT_FINISH_BUILD_IMPROVEMENT_:
-      if (IsComputerCountryId(receiver)) ++g_YearFigures.levels;
+      if (IsComputerCountryId(receiver)) {
+        ++g_YearFigures.levels;
+        if (receiver.number >= 0 && receiver.number < kCountrySlotCount) {
+          QuietRun& run = g_QuietRuns[static_cast<std::size_t>(receiver.number)];
+          run.days = 0;
+          run.priceReached = false;
+        }
+      }
       break;
     case _CKVEVT_BUILD_ARMY_:
       if (IsComputerCountryId(receiver)) ++g_YearFigures.armies;
@@ -288,6 +308,37 @@ void CountForFigures(const CKVEvent& event) {
   if (receiver.type >= kIdKindFirstSeries && dynamic_cast<CAIAgent*>(FindReceiver(receiver))) {
     ++g_YearFigures.agentEvents;
   }
+}
+
+// One day of every computer country's quiet run.
+void CountQuietDay() {
+  for (CCountry* country : g_Countries) {
+    if (!country || !country->IsComputerPlayer()) continue;
+    const int id = country->GetCountryId();
+    if (id < 0 || id >= kCountrySlotCount) continue;
+    QuietRun& run = g_QuietRuns[static_cast<std::size_t>(id)];
+    run.tag = country->tag;
+    // A country without a province has nothing to build in.
+    if (country->IsAtWarWithAnyone() || country->ownedprovinces.IsEmpty()) {
+      run.days = 0;
+      run.priceReached = false;
+      continue;
+    }
+    ++run.days;
+    int price = 0;
+    for (int building = 0; building < kBuildingKindCount; ++building) {
+      const int cost = country->GetImprovementCost(country->GetCapitalProvince()->Number(), building);
+      price = building == 0 ? cost : std::min(price, cost);
+    }
+    run.priceReached = run.priceReached || country->treasury >= static_cast<float>(price);
+    if (run.days >= kIdleDays) (run.priceReached ? run.idle : run.excused) = true;
+  }
+}
+
+int CountIdle() {
+  int n = 0;
+  for (const QuietRun& run : g_QuietRuns) n += run.idle ? 1 : 0;
+  return n;
 }
 
 int CountCountries() {
@@ -305,14 +356,24 @@ int CountKings() {
   return n;
 }
 
-void PrintFigures(std::FILE* out, const std::string& label, const AIFigures& f) {
+// The total line carries the idle figure too.
+void PrintFigures(std::FILE* out, const std::string& label, const AIFigures& f, bool total = false) {
   if (!out) return;
   const double perDay = f.days > 0 ? static_cast<double>(f.agentEvents) / static_cast<double>(f.days) : 0.0;
   std::fprintf(out,
                "ai %s wars %lld captures %lld sieges %lld annexations %lld levels %lld armies %lld "
-               "events/day %.2f agents %zu kings %d\n",
+               "events/day %.2f agents %zu kings %d",
                label.c_str(), f.wars, f.captures, f.sieges, f.annexations, f.levels, f.armies, perDay,
                LiveAgentCount(), CountKings());
+  if (total) std::fprintf(out, " idle %d", CountIdle());
+  std::fprintf(out, "\n");
+  if (!total) return;
+  for (const QuietRun& run : g_QuietRuns) {
+    if (run.excused && !run.idle) {
+      std::fprintf(out, "ai note %s was at peace two years without building: its treasury never "
+                        "reached a building's price\n", run.tag.c_str());
+    }
+  }
 }
 
 }  // namespace
@@ -714,6 +775,7 @@ int Run(const Options& options, std::FILE* out) {
   int countries = CountCountries();
   if (figures) {
     g_YearFigures = {};
+    g_QuietRuns = {};
     SetDispatchObserver(&CountForFigures);
   }
   int year = GetCurrentDate().year;
@@ -741,7 +803,10 @@ int Run(const Options& options, std::FILE* out) {
       code = kInvariantBroken;
       break;
     }
-    if (figures) ++g_YearFigures.days;
+    if (figures) {
+      ++g_YearFigures.days;
+      CountQuietDay();
+    }
     if (GetCurrentDate().month != month) {
       month = GetCurrentDate().month;
       if (out) std::fprintf(out, "%s\n", Digest().c_str());
@@ -780,7 +845,7 @@ int Run(const Options& options, std::FILE* out) {
   if (figures) {
     SetDispatchObserver(nullptr);
     total.Add(g_YearFigures);
-    if (code == kOk) PrintFigures(out, "total", total);
+    if (code == kOk) PrintFigures(out, "total", total, true);
   }
   if (code == kOk && !options.save.empty() && saveDays == 0 && options.saveAt.empty() &&
       SaveGameToFile(options.save + ".kvg") != 0) {
