@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -933,6 +934,40 @@ TEST_P(ScenarioContent, ReadsAndHoldsEveryCountryAndProvince) {
     EXPECT_EQ(owner.count(id) == 1, m.IsLand(id)) << "province " << id;
   EXPECT_FALSE(unitIds.empty());
   EXPECT_GE(headerId, highestUnit);
+}
+
+// What a computer player needs of its first province (its capital) to raise an army and to
+// build from the start: a whole tax income (tax and a town), farm and market (spears and
+// swords), a treasury above a building's price; grain comes every month from 0.
+TEST_P(ScenarioContent, EveryCapitalCanRaiseArmiesAndBuild) {
+  ASSERT_TRUE(MapLoaded());
+  const MapContent& m = Map();
+  ScenarioRead read = ReadScenario(GetParam());
+  ASSERT_EQ(read.error, "");
+  std::map<int, const Statement*> buildings;
+  for (const Statement& b : read.blocks) {
+    if (b.key == "province" && !b.children.empty()) buildings[IntValue(&b.children[0])] = &b;
+  }
+  int countries = 0;
+  for (const Statement& b : read.blocks) {
+    if (b.key != "country") continue;
+    const Statement* owned = b.Find("ownedprovinces");
+    if (!owned || owned->items.empty()) continue;
+    ++countries;
+    const std::string& tag = b.children[0].value;
+    const int capital = DataTextToInt(owned->items[0].c_str());
+    ASSERT_TRUE(m.provinces.count(capital)) << tag;
+    EXPECT_GE(IntValue(m.provinces.at(capital)->Find("tax")), 1) << tag << " " << capital;
+    ASSERT_TRUE(buildings.count(capital)) << tag << " " << capital;
+    for (const char* kind : {"city", "farm", "market"}) {
+      EXPECT_GE(IntValue(buildings.at(capital)->Find(kind)), 1) << tag << " " << capital << " " << kind;
+    }
+    const Statement* treasury = b.Find("treasury");
+    ASSERT_NE(treasury, nullptr) << tag;
+    EXPECT_GE(std::atof(treasury->value.c_str()), 60.0) << tag;
+    if (const Statement* grain = b.Find("grain")) EXPECT_EQ(std::atof(grain->value.c_str()), 0.0) << tag;
+  }
+  EXPECT_GE(countries, 60);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, ScenarioContent,
