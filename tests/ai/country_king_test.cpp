@@ -201,8 +201,9 @@ TEST_F(AIKingTest, StartMakesItsAgentsAndTakesItsUnits) {
   // Admirals (the lake is no sea).
   EXPECT_EQ(king->Generals().Count(), 1);
   EXPECT_EQ(king->Admirals().Count(), 2);
-  // The King's wake-up, the diplomat's and each minister's first periodic one.
-  EXPECT_EQ(Queued(_CKVEVT_AI_TICK_).size(), 5u);
+  // The King's wake-up, the diplomat's, each minister's first periodic one and the builder's
+  // first planning.
+  EXPECT_EQ(Queued(_CKVEVT_AI_TICK_).size(), 6u);
   EXPECT_EQ(CountAISubscriptions(king), 3);
   for (const CAIMilitaryMinister* minister : king->Generals()) {
     EXPECT_EQ(minister->planLimit, 4);
