@@ -67,15 +67,6 @@ void ExchangeSort(std::vector<std::pair<std::int64_t, CUnit*>>& candidates) {
 
 }  // namespace
 
-void WithdrawNeed(CAIPlan* plan, int kind) {
-  if (!plan || kind < 0 || kind >= kResourceKinds) return;
-  if (CAINeed* need = plan->needs[kind]) {
-    need->Clear();
-    need->requester = nullptr;
-    plan->needs[kind] = nullptr;
-  }
-}
-
 // Money
 
 void CAIMoneyNeed::Satisfy(CAIAgent* giver) {

@@ -78,7 +78,3 @@ class CAICoastalProvinceNeed : public CAIProvinceNeed {
       : CAIProvinceNeed(requester, kResourceCoastalProvince) {}
   void Satisfy(CAIAgent* giver) override;
 };
-
-// Withdraws the plan's open request of the kind: the record loses its requester (the King
-// deletes it at its next serving of the kind) and the plan forgets it.
-void WithdrawNeed(CAIPlan* plan, int kind);

@@ -6,7 +6,6 @@
 #include <span>
 
 #include "ai/agents/king.h"
-#include "ai/agents/needs.h"
 #include "platform/random.h"
 #include "world/country/country.h"
 #include "world/map/province.h"
@@ -120,7 +119,7 @@ void CAIBuildPlan::OnMoneyReceived() {
   }
   offered.RemoveAll();
   requested = 0.0f;
-  WithdrawNeed(this, kResourceMoney);
+  WithdrawNeed(kResourceMoney);
   bool stepReady = false;
   for (int i = 0; i < kKinds; ++i) stepReady = stepReady || batch[i] >= unitSize[i];
   if (stepReady && CanRaise(province)) {

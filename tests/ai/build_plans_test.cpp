@@ -210,7 +210,6 @@ TEST_F(AIBuildPlanTest, WithNothingAboveAStepLeftThePlanEndsWithItsLastUnit) {
     const CObjectId id = training[0]->Id();
     // Only 250 keeps more than a step after the first batch: it asks for a province at once.
     EXPECT_EQ(plan->needs[kResourceProvince] != nullptr, c.wanted == 250) << c.wanted;
-    if (c.wanted == 250) WithdrawNeed(plan, kResourceProvince);
     EXPECT_TRUE(plan->active);
     if (c.cancelled) {
       CancelTraining(training[0]);

@@ -965,7 +965,9 @@ TEST_P(ScenarioContent, EveryCapitalCanRaiseArmiesAndBuild) {
     const Statement* treasury = b.Find("treasury");
     ASSERT_NE(treasury, nullptr) << tag;
     EXPECT_GE(std::atof(treasury->value.c_str()), 60.0) << tag;
-    if (const Statement* grain = b.Find("grain")) EXPECT_EQ(std::atof(grain->value.c_str()), 0.0) << tag;
+    if (const Statement* grain = b.Find("grain")) {
+      EXPECT_EQ(std::atof(grain->value.c_str()), 0.0) << tag;
+    }
   }
   EXPECT_GE(countries, 60);
 }
