@@ -288,7 +288,7 @@ void CAIKing::MakeGeneral(CArea* land) {
 
 void CAIKing::MakeAdmiral(CArea* sea) {
   if (FindAdmiral(sea)) return;
-  auto* admiral = new CAIAdmiral(owner, this);
+  auto* admiral = new CAIAdmiral(this);
   admiral->SetParent(this);
   AdoptChild(admiral);
   admirals_.Append(admiral);

@@ -1,8 +1,9 @@
-// The King's ministers: the Generals, war generals and Admirals (for now stand-ins that
-// start as ministers and plan nothing) and the diplomat with its relation agents
-// (ai/ministers/diplomat.h). The builder is ai/ministers/builder.h.
+// The King's ministers: the Generals and war generals (for now stand-ins that start as
+// ministers and plan nothing), the Admirals (ai/ministers/admiral.h) and the diplomat with
+// its relation agents (ai/ministers/diplomat.h). The builder is ai/ministers/builder.h.
 #pragma once
 
+#include "ai/ministers/admiral.h"
 #include "ai/ministers/diplomat.h"
 #include "ai/ministers/military_minister.h"
 
@@ -34,11 +35,4 @@ class CAIWarGeneral : public CAIGeneral {
  public:
   using CAIGeneral::CAIGeneral;
   const char* GetClassName() const override { return "WarGeneral"; }
-};
-
-class CAIAdmiral : public CAIStandInMinister {
- public:
-  using CAIStandInMinister::CAIStandInMinister;
-  const char* GetClassName() const override { return "Admiral"; }
-  bool IsAdmiral() const override { return true; }
 };

@@ -1,0 +1,225 @@
+#include "ai/plans/naval_plans.h"
+
+#include <vector>
+
+#include "ai/agents/king.h"
+#include "ai/agents/needs.h"
+#include "ai/agents/notification_hub.h"
+#include "ai/areas/area_graph.h"
+#include "ai/ministers/military_minister.h"
+#include "platform/random.h"
+#include "world/combat/combat.h"
+#include "world/country/country.h"
+#include "world/map/map_tables.h"
+#include "world/map/province.h"
+#include "world/units/unit.h"
+
+namespace {
+
+bool IsSea(const CProvince* province) { return province && province->terrain >= kTerrainSea; }
+
+}  // namespace
+
+float PortValueAround(const CProvince* sea, const CCountry* country, bool own) {
+  if (!IsSea(sea) || !sea->coast || !country) return -1.0f;
+  float value = 0.0f;
+  for (int i = 0; i < sea->NeighbourCount(); ++i) {
+    const CProvince* port = GetProvince(sea->NeighbourAt(i));
+    if (!port || port->harbourValue == 0) continue;
+    const CCountry* holder = port->GetOwner();
+    if (!holder) continue;
+    const bool counts = own ? holder == country : country->IsAtWarWith(holder->GetCountryId());
+    if (counts) value += port->ZeroValue();
+  }
+  return value;
+}
+
+// Targets
+
+void CAINavalAttackPlan::SetTarget(CProvince* province, CArea* /*area*/) {
+  ResetScore();
+  target = province;
+  if (!owner || !IsSea(province) || !province->HasUnitsAtWarWith(owner->GetCountryId())) {
+    score = -1.0f;
+    return;
+  }
+  int ships[kShipTypeCount] = {};
+  CUnitList::SumEnemyShips(province->units, owner, ships);
+  int count = 0;
+  for (int n : ships) count += n;
+  score = static_cast<float>(count) + 15.0f;
+}
+
+void CAIBreakBlockadePlan::SetTarget(CProvince* province, CArea* /*area*/) {
+  ResetScore();
+  target = province;
+  const float value = PortValueAround(province, owner, true);
+  score = value >= 0.1f ? value + 25.0f : -1.0f;
+}
+
+void CAIBlockadePlan::SetTarget(CProvince* province, CArea* /*area*/) {
+  ResetScore();
+  target = province;
+  const float value = PortValueAround(province, owner, false);
+  score = value >= 0.1f ? value + 15.0f : -1.0f;
+}
+
+// The home port
+
+CProvince* CAINavalCombat::FindHomePort() {
+  CAIKing* k = GetKing();
+  if (!k || !IsLiveAgent(k)) return nullptr;
+  CArea* sea = target && target->area ? target->area->AsSeaArea() : nullptr;
+  CAIMilitaryMinister* admiral = sea ? k->FindAdmiral(sea) : nullptr;
+  if (!admiral && !k->Admirals().IsEmpty()) admiral = k->Admirals().First().Item();
+  if (!admiral) return nullptr;
+  if (admiral->home && admiral->home->GetOwner() != owner) admiral->ChooseHome();
+  return admiral->home;
+}
+
+// Strength and the request
+
+float CAINavalCombat::UpdateRequiredStrength() {
+  float ea = 0.0f;
+  float ed = 0.0f;
+  float na = 0.0f;
+  float nd = 0.0f;
+  SumEnemyStrength(target, ea, ed);
+  SumEnemyStrengthAround(target, na, nd);
+  const float fortress = target ? static_cast<float>(target->GetFortressLevel()) : 0.0f;
+  requiredStrength = 1.5f * (ea + ed + 0.75f * (na + nd) + 50.0f * fortress + 20.0f);
+  return requiredStrength;
+}
+
+bool CAINavalCombat::CanAttack() { return !engaged && AttackStrength() > EnemyStrength(); }
+
+bool CAINavalCombat::IsDone() {
+  if (!target || !owner) return true;
+  return !(target->HasUnitsAtWarWith(owner->GetCountryId()) && owner->IsOwnOrEnemyProvince(target));
+}
+
+bool CAINavalCombat::ShouldFollow(CProvince* province) {
+  return province && (province->region == kRegionBaltic || province->region == kRegionAtlantic) &&
+         platform::GameRand() % 100 < 40;
+}
+
+void CAINavalCombat::UpdateReinforcements() {
+  const float need = requiredStrength;
+  if (CAINeed* open = needs[kResourceFleet]) {
+    if (need > 1.0f) {
+      open->amount = need;
+    } else {
+      WithdrawNeed(kResourceFleet);
+    }
+    return;
+  }
+  if (need > 1.0f) {
+    if (CAIKing* k = GetKing()) k->RequestFleet(this, need, 0, target);
+  }
+}
+
+void CAINavalCombat::Reconsider() {
+  UpdateRequiredStrength();
+  OwnStrength();
+  UpdateReinforcements();
+}
+
+// Lifecycle
+
+void CAINavalCombat::Start() {
+  homePort = FindHomePort();
+  CAIProvincePlan::Start();
+  Subscribe(kAIPeace, true);
+  Subscribe(kAICombatResult, true);
+  Reconsider();
+  ScheduleWakeUp(AIRandomDelay(5, 5), 0);
+  Subscribe(kAIFleetArrived, true);
+}
+
+void CAINavalCombat::Stop() {
+  Unsubscribe(kAIFleetArrived);
+  Unsubscribe(kAICombatResult);
+  Unsubscribe(kAIPeace);
+  CAIProvincePlan::Stop();
+}
+
+void CAIBlockadePlan::WakeUp(int value) {
+  CAICombat::WakeUp(value);
+  if (active && engaged) ScheduleWakeUp(AIRandomDelay(15, 15), 0);
+}
+
+// Fleets
+
+bool CAINavalCombat::OfferFleet(CUnit* fleet) {
+  if (!fleet) return false;
+  if (homePort && !engaged) {
+    if (homePort->GetOwner() != owner || homePort->harbourValue == 0) {
+      CProvince* found = FindHomePort();
+      const bool moved = found != homePort;
+      homePort = found;
+      if (found && moved) MoveUnitsOfList(fleets, found->Number(), 0);
+    }
+    if (homePort && TakeAndMoveFleet(fleet, homePort->Number(), 0)) return true;
+  }
+  const int destination = TargetId();
+  if (TakeAndMoveUnit(fleet, destination, engaged ? 0 : 1)) return true;
+  if (fleet->IsLandUnit() && SendUnit(fleet, destination)) return true;
+  BounceUnit(fleet);
+  UpdateReinforcements();
+  return false;
+}
+
+void CAINavalCombat::OnFleetLost(CUnit* fleet) {
+  fleets.Remove(fleet);
+  if (active && !finished && !cancelled) {
+    OwnStrength();
+    UpdateReinforcements();
+  }
+}
+
+void CAINavalCombat::OnFleetArrived(CUnit* fleet) {
+  if (!active || !fleet) return;
+  if (fleet->agent == this) MergeUnit(fleet);
+  if (fleet->previousProvince == 0 || fleet->previousProvince != TargetId() || !IsDone()) return;
+  if (fleet->location == 0) {
+    Finish();
+    return;
+  }
+  CProvince* there = fleet->GetLocation();
+  if (ShouldFollow(there)) {
+    target = there;
+    if (!engaged) Engage();
+  } else {
+    Finish();
+  }
+}
+
+void CAINavalCombat::OnFleetCombatStarted(CUnit* fleet) {
+  if (!active || !fleet) return;
+  if (IsDone()) {
+    Finish();
+    return;
+  }
+  if (fleet->location != TargetId()) {
+    OfferUnit(GetKing(), fleet);
+    OwnStrength();
+    UpdateReinforcements();
+  } else if (!engaged) {
+    Engage();
+  }
+}
+
+void CAINavalCombat::OnCombatResult(int countryId, Combat* combat, int /*outcome*/) {
+  if (!active || !owner || !combat || countryId != owner->GetCountryId()) return;
+  if (combat->GetProvince() != target || !engaged) return;
+  if (IsDone()) {
+    Finish();
+  } else {
+    Reconsider();
+  }
+}
+
+void CAINavalCombat::OnPeace(CCountry* first, CCountry* second) {
+  if (!active || !owner || (first != owner && second != owner)) return;
+  if (IsDone()) Finish();
+}
