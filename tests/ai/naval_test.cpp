@@ -3,6 +3,7 @@
 // the real unit server and combat manager on the fixture's Baltic.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,27 @@ TEST_F(AIAdmiralTest, SurvivesASplitOfItsCountrysCoast) {
   EXPECT_EQ(admiral->home, GetProvince(kCapitalA));
 }
 
+TEST_F(AIAdmiralTest, ReportsOfItsPlansLeadToNewPlans) {
+  CAIAdmiral* admiral = StartBalticAdmiral();
+  // Seen at peace, the fleet is not planned for until a report makes the Admiral look.
+  Fleet(b_, kStrait, {2});
+  AtWar(a_, b_);
+  ASSERT_EQ(admiral->QueueLength(), 0);
+  CProvince* strait = GetProvince(kStrait);
+  // A finished naval attack or any other type of report: nothing.
+  admiral->OnPlanFinished(kPlanNavalAttack, strait);
+  admiral->OnPlanCancelled(kPlanLandAttack, strait);
+  EXPECT_EQ(admiral->QueueLength(), 0);
+  // A finished blockade: a new blockade there scores -1, so the Admiral plans anew.
+  admiral->OnPlanFinished(kPlanBlockade, strait);
+  ASSERT_EQ(admiral->QueueLength(), 1);
+  EXPECT_EQ(admiral->QueueEntry(0)->GetPlanType(), kPlanNavalAttack);
+  // Reports while a plan for the strait waits add nothing.
+  admiral->OnPlanCancelled(kPlanBreakBlockade, strait);
+  admiral->OnPlanCancelled(kPlanBlockade, strait);
+  EXPECT_EQ(admiral->QueueLength(), 1);
+}
+
 // The naval plans
 
 TEST_F(AINavalPlansTest, TargetScores) {
@@ -302,6 +324,38 @@ TEST_F(AINavalPlansTest, RequiredStrengthCountsTheSeasAround) {
   EXPECT_TRUE(blockade->CanAttack());
   EXPECT_TRUE(blockade->IsDone());
   EXPECT_FALSE(blockade->ShouldFollow(GetProvince(kStrait)));
+}
+
+TEST_F(AINavalPlansTest, ReinforcementsAndClones) {
+  AtWar(a_, b_);
+  CAIAdmiral* admiral = StartBalticAdmiral();
+  Fleet(b_, kStrait, {2});
+  auto* plan = Unstarted<CAINavalAttackPlan>(admiral, kStrait);
+  // A fleet need follows the required strength; at 1 or less it is withdrawn.
+  plan->requiredStrength = 50.0f;
+  plan->UpdateReinforcements();
+  EXPECT_FLOAT_EQ(FleetNeed(plan), 50.0f);
+  EXPECT_EQ(plan->needs[kResourceArmy], nullptr);
+  plan->requiredStrength = 80.0f;
+  plan->UpdateReinforcements();
+  EXPECT_FLOAT_EQ(FleetNeed(plan), 80.0f);
+  plan->requiredStrength = 1.0f;
+  plan->UpdateReinforcements();
+  EXPECT_EQ(plan->needs[kResourceFleet], nullptr);
+  // A clone is a fresh plan of the same kind.
+  for (CAIProvincePlan* prototype : {static_cast<CAIProvincePlan*>(plan),
+                                     static_cast<CAIProvincePlan*>(Unstarted<CAIBlockadePlan>(admiral, kStrait)),
+                                     static_cast<CAIProvincePlan*>(Unstarted<CAIBreakBlockadePlan>(admiral, kStrait))}) {
+    std::unique_ptr<CAIProvincePlan> clone(prototype->Clone(KingA()));
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->GetPlanType(), prototype->GetPlanType());
+    EXPECT_STREQ(clone->GetClassName(), prototype->GetClassName());
+    EXPECT_FALSE(clone->active);
+    EXPECT_EQ(clone->target, nullptr);
+  }
+  EXPECT_STREQ(plan->GetClassName(), "_CAI_PLAN_NAVALATTACK_");
+  EXPECT_STREQ(Unstarted<CAIBlockadePlan>(admiral, kStrait)->GetClassName(), "_CAI_PLAN_BLOCKADE_");
+  EXPECT_STREQ(Unstarted<CAIBreakBlockadePlan>(admiral, kStrait)->GetClassName(), "_CAI_PLAN_BREAKBLOCKADE_");
 }
 
 TEST_F(AINavalPlansTest, FollowsIntoTheOpenSeasAboutFourTimesInTen) {
