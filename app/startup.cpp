@@ -14,6 +14,7 @@
 #include "interface/messages/message_log.h"
 #include "interface/messages/message_types.h"
 #include "interface/player/player_country.h"
+#include "interface/windows/eliminated_window.h"
 #include "interface/windows/event_choice_window.h"
 #include "frontend/front_end_screen.h"
 #include "net/session/network.h"
@@ -169,6 +170,7 @@ int WinMain(void*, void*, const char*, int) {
   CreateMapView();
   RegisterPlayerCountry();
   RegisterEventChoiceWindow();
+  RegisterEliminatedWindow();
   RegisterMessages();
   // 26. Window tiles.
   g_WindowTiles16 = new CWindowTiles;
@@ -243,6 +245,7 @@ void Shutdown() {
   StopWorldMap();
   DestroyMapView();
   UnregisterPlayerCountry();
+  UnregisterEliminatedWindow();
   UnregisterMessages();
   // 6. Desktop, window tiles, front-end shadows, window spans.
   delete g_Desktop;

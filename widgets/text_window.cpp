@@ -93,6 +93,15 @@ void CTextWindow::SetSectionFont(int section, CFont* font, std::uint16_t colour)
   Section(section)->defaultColour = colour;
 }
 
+void CTextWindow::ClearSection(int section) {
+  if (section < 0 || section >= kSectionCount) return;
+  CScrollList& lines = *Section(section);
+  std::vector<Drawable*> items;
+  for (Drawable* item : lines) items.push_back(item);
+  lines.RemoveAll();
+  for (Drawable* item : items) delete item;
+}
+
 void CTextWindow::UpperCaseSection(int section) {
   if (section < 0 || section >= kSectionCount) return;
   for (Drawable* item : *Section(section)) {

@@ -43,6 +43,8 @@ class CTextWindow : public CFramedWindow {
   virtual int GetFurtherHeight() { return 0; }
 
   void SetSectionFont(int section, CFont* font, std::uint16_t colour);
+  // Deletes the section's lines.
+  void ClearSection(int section);
   // Upper-cases (for the bitmap fonts) the shown text of every line of the section.
   void UpperCaseSection(int section);
   // Pieces between ';' into sections 0 to 6 (pieces 3 and 5 upper-cased); the rest is

@@ -1,7 +1,7 @@
 // Interface pictures that the engine, the world and the widgets load: the bars and lamps,
-// the path arrowheads, the diplomacy icons and illustrations, the cursors, the window tiles,
-// the text-button skins, the scroll bars, the drop-down, the loading bar, the radio button,
-// the default window picture and the placeholder picture.
+// the path arrowheads, the diplomacy icons, illustrations, pop-up strips and wedding rings,
+// the cursors, the window tiles, the text-button skins, the scroll bars, the drop-down, the
+// loading bar, the radio button, the default window picture and the placeholder picture.
 #include <algorithm>
 #include <cmath>
 
@@ -303,6 +303,119 @@ void Illustrations(Output& out) {
     out.Bmp24(std::string("gfx\\interface\\diplomacy\\") + ill.name + ".bmp", img);
     Sheet24(out, ill.name, img);
   }
+}
+
+
+// The diplomacy pop-ups: the strip (a tab of parchment in the column at the right of the
+// screen, the offering country's half-size shield at its left) and the nine icons of the
+// strip, drawn blended (alliance, peace, marriage, war, gift, insult, seal, crown, scroll).
+void DiplomacyStrip(Output& out) {
+  const int w = 40, h = 26;
+  ImageRgb img(w, h, kKeyGreen);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      // Rounded on the left, where the tab sticks out of the column.
+      const double dx = x < 6 ? 6 - x : 0, dy = y < 6 ? 6 - y : (y > h - 7 ? y - (h - 7) : 0);
+      if (dx * dx + dy * dy > 36) continue;
+      const double n = Fractal(x / 5.0, y / 5.0, 2, 41u);
+      img.Set(x, y, Scale(Rgb{222, 200, 150}, 0.82 + 0.22 * n));
+    }
+  }
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const Rgb c = img.Get(x, y);
+      if (c.r == 0 && c.g == 255 && c.b == 0) continue;
+      bool edge = x == w - 1 || y == 0 || y == h - 1 || x == 0;
+      for (int k = 0; k < 4 && !edge; ++k) {
+        const int nx = x + (k == 0) - (k == 1), ny = y + (k == 2) - (k == 3);
+        const Rgb o = img.Get(nx, ny);
+        edge = o.r == 0 && o.g == 255 && o.b == 0;
+      }
+      if (edge) img.Set(x, y, Rgb{92, 60, 26});
+    }
+  }
+  // A gilt line between the shield and the icon.
+  FillRectRgb(img, 21, 4, 22, h - 5, Solid({200, 156, 60}));
+  out.Bmp24("gfx\\interface\\diplopup.bmp", img);
+  Sheet24(out, "diplopup", img, 3);
+
+  const Palette pal = MasterPalette();
+  const int fw = 14, fh = 18;
+  const int balls[9] = {kBlue, kGreen, kRed, kFire, kGold, kPurple, kRed, kGold, kWood};
+  std::vector<Image8> frames;
+  for (int f = 0; f < 9; ++f) {
+    Image8 icon(fw, fh);
+    FillBall(icon, 7, 9, 6.2, 6.2, balls[f], 6, 3);
+    const double cx = 7, cy = 9;
+    switch (f) {
+      case 0:  // two linked rings
+      case 2:  // the wedding rings, with a heart above
+        for (int sgn = -1; sgn <= 1; sgn += 2) {
+          for (int k = 0; k < 24; ++k) {
+            const double t = 2 * kPi * k / 24;
+            icon.Set(static_cast<int>(cx + 1.8 * sgn + 2.4 * std::cos(t) + 0.5),
+                     static_cast<int>(cy + 1 + 2.4 * std::sin(t) + 0.5), Shade(kGold, 14));
+          }
+        }
+        if (f == 2) {
+          FillEllipse(icon, cx - 1, cy - 4, 1.2, 1.2, kRed, Flat(14));
+          FillEllipse(icon, cx + 1, cy - 4, 1.2, 1.2, kRed, Flat(14));
+          FillPolygon(icon, {{cx - 2.2, cy - 3.8}, {cx + 2.2, cy - 3.8}, {cx, cy - 1.4}}, kRed, Flat(14));
+        }
+        break;
+      case 1:  // an olive branch
+        FillCapsule(icon, {cx - 3.5, cy + 3.5}, {cx + 3.5, cy - 3.5}, 0.45, kWood, Flat(11));
+        for (int k = 0; k < 3; ++k) {
+          const double x = cx - 2 + 2 * k, y = cy + 2 - 2 * k;
+          FillEllipse(icon, x - 1.2, y - 0.6, 1.0, 0.6, kGrass, Flat(14));
+          FillEllipse(icon, x + 0.6, y + 1.2, 0.6, 1.0, kGrass, Flat(13));
+        }
+        break;
+      case 3:  // crossed swords
+        for (int sgn = -1; sgn <= 1; sgn += 2)
+          FillCapsule(icon, {cx - 3.5 * sgn, cy - 3.8}, {cx + 3.2 * sgn, cy + 3.6}, 0.6, kSteel, Flat(14));
+        break;
+      case 4:  // a coin
+        FillBall(icon, cx, cy, 3.4, 3.4, kGold, 12, 3);
+        FillRect(icon, cx - 0.5, cy - 2, cx + 0.5, cy + 2, kGold, Flat(8));
+        break;
+      case 5:  // a broken line
+        FillPolygon(icon, {{cx - 1, cy - 5}, {cx + 2, cy - 1}, {cx - 0.5, cy}, {cx + 1.5, cy + 5},
+                           {cx - 2, cy + 0.5}, {cx + 0.5, cy - 0.5}},
+                    kGold, Flat(14));
+        break;
+      case 6:  // a seal
+        FillBall(icon, cx, cy + 1, 3.0, 3.0, kRed, 10, 3);
+        FillRect(icon, cx - 0.6, cy - 5, cx + 0.6, cy - 2, kWood, Flat(10));
+        break;
+      case 7:  // a crown
+        FillPolygon(icon, {{cx - 4, cy + 3}, {cx - 4, cy - 2}, {cx - 2, cy}, {cx, cy - 3.5},
+                           {cx + 2, cy}, {cx + 4, cy - 2}, {cx + 4, cy + 3}},
+                    kGold, Flat(14));
+        break;
+      default:  // a scroll
+        FillRect(icon, cx - 3, cy - 3, cx + 3, cy + 3, kSkin, Flat(14));
+        for (int l = 0; l < 3; ++l) FillRect(icon, cx - 2, cy - 2 + 2 * l, cx + 2, cy - 1.5 + 2 * l, kWood, Flat(6));
+        break;
+    }
+    Outline(icon);
+    frames.push_back(icon);
+  }
+  const Image8 strip = Strip(frames);
+  out.Bmp8("gfx\\interface\\dipstrip.bmp", strip, pal);
+  Sheet8(out, "dipstrip", strip, pal, 3);
+}
+
+// Two gold rings under a small crown: drawn over a shield when its country is married.
+void WeddingPicture(Output& out) {
+  const int w = 24, h = 16;
+  ImageRgb img(w, h, kKeyGreen);
+  FillPolygonRgb(img, {{7, 6}, {7, 1}, {9.5, 3.5}, {12, 0}, {14.5, 3.5}, {17, 1}, {17, 6}},
+                 Solid({232, 190, 64}));
+  Ring(img, {9.5, 10.5}, 3.6, 1.1, {226, 180, 50});
+  Ring(img, {14.5, 10.5}, 3.6, 1.1, {250, 214, 96});
+  out.Bmp24("gfx\\interface\\diplomacy\\wedding.bmp", img);
+  Sheet24(out, "wedding", img, 3);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1191,6 +1304,8 @@ void WriteInterface(Output& out) {
   PathArrows(out);
   SmallIcons(out);
   Illustrations(out);
+  DiplomacyStrip(out);
+  WeddingPicture(out);
   Cursors(out);
   WindowTiles(out);
   ButtonSkins(out);

@@ -4,10 +4,12 @@
 
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 #include "core/draw_list.h"
 #include "core/event.h"
 #include "core/event_payloads.h"
+#include "core/error.h"
 #include "core/event_types.h"
 #include "core/game_settings.h"
 #include "core/input.h"
@@ -19,11 +21,12 @@
 #include "interface/map_view/view_state.h"
 #include "interface/player/map_dots.h"
 #include "interface/player/combat_strip.h"
+#include "interface/messages/diplomacy_popups.h"
+#include "widgets/button_window.h"
 #include "media/picture.h"
 #include "widgets/framed_window.h"
 #include "widgets/scroll_list.h"
 #include "media/sprite.h"
-#include "widgets/button_window.h"
 #include "widgets/desktop.h"
 #include "widgets/widget_services.h"
 #include "world/country/country_notices.h"
@@ -178,6 +181,10 @@ CPlayerCountry::CPlayerCountry() {
 }
 
 CPlayerCountry::~CPlayerCountry() {
+  // The pop-ups and the info window belong to this game; each leaves its lists as it goes.
+  std::vector<CElement*> popups;
+  for (CElement* popup : popups_) popups.push_back(popup);
+  for (CElement* popup : popups) delete popup;
   delete std::exchange(infoWindow_, nullptr);
   DeleteOrderAnimations();
   if (g_DrawList) {
@@ -217,7 +224,14 @@ int CPlayerCountry::HandleEvent(CKVEvent* event) {
   CheckVictoryPoints();
   const bool input = (type >= 12 && type <= 15) || (type >= 17 && type <= 20) ||
                      type == _CKVEVT_TICK_ANIMATIONS_;
-  if (!input && CCountry::HandleEvent(event) == 3) return 3;
+  if (input) {
+    if (const int answer = popups_.HandleEvent(event)) {
+      dragging = false;
+      return answer;
+    }
+  } else if (CCountry::HandleEvent(event) == 3) {
+    return 3;
+  }
 
   UpdateZoomButtons();
   if (fogRefresh_) {
@@ -408,6 +422,60 @@ int CPlayerCountry::GetTrainingStrengthIn(int province) const {
   const CProvince* record = GetProvince(province);
   const int sea = record ? record->harbourValue : 0;
   return CCountry::GetTrainingStrengthIn(province) + CCountry::GetTrainingStrengthIn(sea);
+}
+
+// The pop-ups
+
+void CPlayerCountry::AddPopup(CDiploPopup* popup) {
+  if (popup != nullptr) popups_.Add(popup);
+}
+
+void CPlayerCountry::RemovePopup(CDiploPopup* popup) { popups_.Remove(popup); }
+
+void CPlayerCountry::DrawPopupStrips() {
+  stripCursor = {kStripColumnX, kStripColumnY};
+  for (CElement* element : popups_) static_cast<CDiploPopup*>(element)->DrawStrip();
+}
+
+CDiploPopup* CPlayerCountry::PopupStripAt(int x, int y) const {
+  for (CElement* element : popups_) {
+    auto* popup = static_cast<CDiploPopup*>(element);
+    if (popup->HitStrip(x, y)) return popup;
+  }
+  return nullptr;
+}
+
+namespace {
+
+// The offering country of a proposal to the player: a playable country that exists, named
+// in its place with the player in the other; null (logged) otherwise.
+CCountry* OfferingCountry(const CKVEvent& event, const CCountry& self, bool selfIsFirst) {
+  CCountry* other = DiplomaticPartner(event, self, selfIsFirst);
+  if (other != nullptr && other->GetCountryId() <= kLastPlayableCountryId) return other;
+  static CRateLimitedLog log;
+  log.Log(event.GetType(), "player: offer %d from a country that is not in the game; no pop-up", event.GetType());
+  return nullptr;
+}
+
+}  // namespace
+
+int CPlayerCountry::OnExecOfferPeace(CKVEvent* event) {
+  // The offer names the player first.
+  if (CCountry* other = event ? OfferingCountry(*event, *this, true) : nullptr)
+    new CPeaceOfferPopup(this, other->GetCountryId());
+  return CCountry::OnExecOfferPeace(event);
+}
+
+int CPlayerCountry::OnExecInviteAlliance(CKVEvent* event) {
+  if (CCountry* other = event ? OfferingCountry(*event, *this, false) : nullptr)
+    new CAllianceInvitePopup(this, other->GetCountryId());
+  return CCountry::OnExecInviteAlliance(event);
+}
+
+int CPlayerCountry::OnMarriageProposal(CKVEvent* event) {
+  if (CCountry* other = event ? OfferingCountry(*event, *this, false) : nullptr)
+    new CMarriageInvitePopup(this, other->GetCountryId());
+  return CCountry::OnMarriageProposal(event);
 }
 
 // Registration

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "interface/player/button_area.h"
+#include "media/picture.h"
 #include "widgets/drawable.h"
 #include "media/point.h"
 #include "world/country/country.h"
@@ -16,6 +17,7 @@
 
 class CButtonWindow;
 class CCombatStrip;
+class CDiploPopup;
 class CFramedWindow;
 class CKVEvent;
 class CPicture;
@@ -170,6 +172,24 @@ class CPlayerCountry : public CCountry, public CInputHandler, public CButtonComm
   int HitProvince() const { return hitProvince_; }
   CPoint dragStart;
 
+  // The diplomacy pop-ups: offered the input and animation events first, their strips
+  // drawn in a column from the strip cursor, which each strip advances.
+  static constexpr int kStripColumnX = 760;
+  static constexpr int kStripColumnY = 12;
+  void AddPopup(CDiploPopup* popup);
+  void RemovePopup(CDiploPopup* popup);
+  CDrawableGroup& Popups() { return popups_; }
+  // The strips, from the top of the column.
+  void DrawPopupStrips();
+  // The pop-up whose strip holds the point; null for none.
+  CDiploPopup* PopupStripAt(int x, int y) const;
+  CPoint stripCursor{kStripColumnX, kStripColumnY};
+
+  // An offer from another country opens its pop-up, then the country's own handling.
+  int OnExecOfferPeace(CKVEvent* event) override;
+  int OnExecInviteAlliance(CKVEvent* event) override;
+  int OnMarriageProposal(CKVEvent* event) override;
+
   CButtonArea& Buttons() { return buttons_; }
   // The minimap dots; the desktop keeps them while there is one.
   CMapDots* GetMapDots() const { return dots_; }
@@ -207,6 +227,7 @@ class CPlayerCountry : public CCountry, public CInputHandler, public CButtonComm
 
   CButtonArea buttons_;
   CButtonWindow* infoWindow_ = nullptr;
+  CDrawableGroup popups_;
   CSelectionList selection_;
   std::unique_ptr<CPlayerLayer> layer_;
   CMapDots* dots_ = nullptr;

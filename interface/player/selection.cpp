@@ -15,6 +15,7 @@
 #include "interface/map_view/view_state.h"
 #include "interface/player/player_country.h"
 #include "interface/windows/build_window.h"
+#include "interface/windows/diplomacy_window.h"
 #include "interface/windows/province_window.h"
 #include "media/image.h"
 #include "media/palette.h"
@@ -412,10 +413,12 @@ int CPlayerCountry::OnLeftClick(CKVEvent* event) {
       if (OpenBuildingWindowAt(province->NeighbourAt(slot)) == 3) return 3;
     }
   }
-  // The diplomacy window comes with its own work: until then a click on another country's
-  // province (not the rebels') opens nothing but answers as the window would.
+  // Another country's province (not the rebels') opens the diplomacy window.
   if (province && province->owner && province->owner != this &&
       province->owner->GetCountryId() != kRebelCountryId) {
+    ClearSelection();
+    auto* window = new CDiplomacyWindow(province->owner->GetCountryId());
+    window->Rebuild();
     return 3;
   }
   return 0;

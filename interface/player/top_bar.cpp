@@ -21,6 +21,7 @@
 #include "interface/dialogs/game_menu.h"
 #include "interface/player/map_dots.h"
 #include "interface/player/player_country.h"
+#include "interface/messages/diplomacy_popups.h"
 #include "media/font.h"
 #include "media/graphics.h"
 #include "media/picture.h"
@@ -226,6 +227,11 @@ void CPlayerCountry::UpdateHoverTexts() {
     lowerText_ = GetText("MINIMAP_DRO");
     return;
   }
+  // A pop-up's strip tells its offer; the map under it has nothing to add.
+  if (CDiploPopup* popup = PopupStripAt(mx, my)) {
+    upperText_ = popup->GetRolloverText();
+    return;
+  }
   const int code = HitTest(mx, my);
   if (code == 0) {
     if (hitProvince_ >= kFirstBorderProvince) upperText_ = GetText("BORDER");
@@ -359,6 +365,7 @@ void CPlayerCountry::DrawSaveNotice() {
     g_Desktop->AddWindow(topBarFrame_.get());
     topBarFrame_->SetPosition(12, 4);
   }
+  DrawPopupStrips();
   const char* key = SaveNoticeKey();
   autoSaveNotice = quickLoadNotice = quickSaveNotice = false;
   if (!key || !g_BackBuffer) return;

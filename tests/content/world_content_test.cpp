@@ -638,6 +638,19 @@ TEST(WorldContent, TextDatabaseHoldsEveryKeyTheGameAsksFor) {
     "RO_MARKET", "RO_FARM", "RO_TOWN", "RO_BARRACK", "RO_FORT", "RO_HARBOUR", "DIS_RO_BUILDING",
     "DIS2_RO_BUILDING", "DIS3_RO_BUILDING"})
     keys.push_back(k);
+  // The diplomacy window, the diplomacy pop-ups and the eliminated-country window.
+  for (const char* k : {"DW_1", "DW_RELATION", "DW_WAR", "DW_ALLIANCE", "DIPWAR", "DIPPEACE", "DIPALLY",
+                        "DIPLEAVE", "DIPMARRIAGE", "DIPDIVORCE", "DIPGIFT", "DIPINSULT", "CLOSE",
+                        "RO_DIPWAR", "RO_DIPPEACE", "RO_DIPALLY", "DIS_RO_DIPALLY", "RO_DIPMARRIAGE",
+                        "DIS_RO_DIPMARRIAGE", "RO_DIPDIVORCE", "RO_DIPGIFT", "RO_DIPINSULT",
+                        "RO_DIPFEAST", "RO_DIPALLY_BREAK", "POPDIPLO", "ANSWERINVITATION", "ANSWERDYN",
+                        "ANSWERPEACE", "INVMIL", "INVDYN", "INVPEACE", "POPRESP", "INVACCEPT",
+                        "INVDECLINE", "INV_M_ROLL", "INV_D_ROLL", "PEACE_ROLL"})
+    keys.push_back(k);
+  for (int i = 1; i <= 6; ++i) {
+    keys.push_back("ELIMPLAYNAME" + std::to_string(i));
+    keys.push_back("ELIMPLAYDESC" + std::to_string(i));
+  }
   for (const char* k : {"HISTORY", "DEFAULT", "CANCEL", "MESSAGE_HEADER_PROPERTIES", "DO_NOT_DISPLAY",
                         "DISPLAY_TAB", "DISPLAY_IN_LOG", "DISPLAY_IN_BOX"})
     keys.push_back(k);
@@ -696,6 +709,15 @@ TEST(WorldContent, FormatTextsCarryTheirCallersConversions) {
       {"UWB_FARMINFO", "d"},
       {"UWB_TOWNINFO1", "d"},
       {"UWB_TOWNINFO2", "d"},
+      // The diplomacy window's relation value; the offering country of a pop-up, whose
+      // reply texts hold the form of address for a later step.
+      {"DW_RELATION", "d"},
+      {"ANSWERINVITATION", "s", "t"},
+      {"ANSWERDYN", "s", "t"},
+      {"ANSWERPEACE", "s", "t"},
+      {"INV_M_ROLL", "s"},
+      {"INV_D_ROLL", "s"},
+      {"PEACE_ROLL", "s"},
   };
   // The effect texts of the event-choice window; the sign is a text.
   for (const Format& effect : std::vector<Format>{

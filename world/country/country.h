@@ -379,6 +379,12 @@ CCountry* GetCountry(int countryId);
 void ClearCountryTable();
 void ClearControlTypes();
 
+// The other country of a diplomatic event (first and second country at offsets 20 and 24)
+// addressed to `self`: the event must name `self` in its first place (selfIsFirst) or its
+// second, and another country in the other place. Answers that country when it exists
+// (1..65); null otherwise, with a log line when the event names the countries wrongly.
+CCountry* DiplomaticPartner(const CKVEvent& event, const CCountry& self, bool selfIsFirst);
+
 // Lets the provinces, the router and the diplomacy icons reach the countries. CreateCountry
 // does it; start-up may do it earlier.
 void RegisterCountryHooks();

@@ -101,25 +101,18 @@ void CheckCombats(CCountry* country) {
   if (auto check = GetProvinceHooks().checkCountryCombats) check(country);
 }
 
-// The second country of a diplomatic event addressed to this one, when the event names
-// this country where it should and the other one exists.
 struct Pair {
   CCountry* first = nullptr;
   CCountry* second = nullptr;
 };
 
+// Both countries of a diplomatic event addressed to this one (see DiplomaticPartner).
 Pair ReadPair(const CKVEvent& event, const CCountry* self, bool selfIsFirst) {
-  const int f = ReadField(event, kFirstCountry);
-  const int s = ReadField(event, kSecondCountry);
-  const int own = self->GetCountryId();
-  if ((selfIsFirst ? f : s) != own || f == s) {
-    LogLine("country %d: diplomatic event %d names %d and %d; dropped", own, event.GetType(), f, s);
-    return {};
-  }
-  CCountry* f_country = GetCountry(IsCountryNumber(f) ? f : 0);
-  CCountry* s_country = GetCountry(IsCountryNumber(s) ? s : 0);
-  if (!f_country || !s_country) return {};
-  return {f_country, s_country};
+  CCountry* other = DiplomaticPartner(event, *self, selfIsFirst);
+  if (!other) return {};
+  CCountry* own = GetCountry(self->GetCountryId());
+  if (!own) return {};
+  return selfIsFirst ? Pair{own, other} : Pair{other, own};
 }
 
 const char* ChangeText(float g) {
@@ -264,6 +257,18 @@ int CCountry::OnLoseMoney(CKVEvent* event) {
   }
   AddExpense(category, static_cast<float>(ReadField(*event, CKVEvent_GAINMONEY::kValue2)));
   return 3;
+}
+
+CCountry* DiplomaticPartner(const CKVEvent& event, const CCountry& self, bool selfIsFirst) {
+  const int f = ReadField(event, kFirstCountry);
+  const int s = ReadField(event, kSecondCountry);
+  const int own = self.GetCountryId();
+  if ((selfIsFirst ? f : s) != own || f == s) {
+    LogLine("country %d: diplomatic event %d names %d and %d; dropped", own, event.GetType(), f, s);
+    return nullptr;
+  }
+  const int other = selfIsFirst ? s : f;
+  return IsCountryNumber(other) ? GetCountry(other) : nullptr;
 }
 
 // War
