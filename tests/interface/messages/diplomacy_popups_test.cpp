@@ -151,6 +151,20 @@ TEST_F(DiploPopup, ABoxedInvitationOpensAsAWindowWithoutAStrip) {
   // The reply line shows once, however often the window is laid out.
   popup->Rebuild();
   EXPECT_EQ(popup->Section(7)->Count(), 1);
+  EXPECT_EQ(g_Desktop->WindowLayer().Count(), windows + 1);
+  // A right click on the open window asks for the settings of its message type there.
+  int asked = -1;
+  CPoint askedAt;
+  MessageDisplaysForUpdate().openSetupDialog = [&](int type, int x, int y) {
+    asked = type;
+    askedAt = {x, y};
+  };
+  const int x = popup->X() + 40, y = popup->Y() + 40;
+  EXPECT_EQ(popup->HandleEvent(InputEvent(_CKVEVT_MOUSERBUP_, x, y).get()), 3);
+  MessageDisplaysForUpdate().openSetupDialog = nullptr;
+  EXPECT_EQ(asked, CAllianceInvitePopup::kMessageType);
+  EXPECT_EQ(askedAt.x, x);
+  EXPECT_EQ(askedAt.y, y);
 }
 
 TEST_F(DiploPopup, AStripOpensOnAClickAndTheAcceptIsPosted) {
