@@ -9,6 +9,7 @@
 #include "core/receivers.h"
 #include "core/text_database.h"
 #include "frontend/front_end_screen.h"
+#include "frontend/screens/client_setup.h"
 #include "frontend/screens/connection.h"
 #include "frontend/screens/host_setup.h"
 #include "frontend/screens/main_menu.h"
@@ -42,6 +43,9 @@ CFrontEndManager::CFrontEndManager() : CElement("Drawable") {
                    [](CFrontEndScreen*) { return std::make_unique<CConnectionScreen>(); });
   SetScreenFactory(kLanGame, [](CFrontEndScreen*) { return std::make_unique<CLanGameScreen>(); });
   SetScreenFactory(kTcpIp, [](CFrontEndScreen*) { return std::make_unique<CTcpIpScreen>(); });
+  SetScreenFactory(kClientSetup, [](CFrontEndScreen* parent) {
+    return std::make_unique<CClientSetupScreen>(parent);
+  });
   SetScreenFactory(kHostSetup, [](CFrontEndScreen* parent) {
     return std::make_unique<CHostSetupScreen>(parent);
   });

@@ -67,6 +67,9 @@ class CFrontEndManager : public CElement {
   bool IsActive() const { return active_ != 0; }
   CFrontEndScreen* CurrentScreen() const { return currentScreen_.get(); }
   const std::string& StartScenarioPath() const { return startScenarioPath_; }
+  // The client set-up screen keeps the name of the file to fetch here until the transfer
+  // starts (the transfer empties it).
+  void SetStartScenarioPath(std::string path) { startScenarioPath_ = std::move(path); }
   int SharedSeed() const { return sharedSeed_; }
   // The client set-up screen writes the seed the host drew.
   void SetSharedSeed(int seed) { sharedSeed_ = seed; }

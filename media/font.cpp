@@ -313,6 +313,12 @@ int CFont::DrawText(const char* text, int x, int y, const CRect& clip, CImageBas
   return x;
 }
 
+int CFont::DrawCharacter(unsigned char code, int x, int y, CImageBase* target, std::uint16_t colour) {
+  if (target == nullptr) return x;
+  const CRect clip{0, 0, target->Width(), target->Height()};
+  return DrawChar(code, x, y, clip, *target, colour);
+}
+
 int CFont::GetTextWidth(const char* text) const {
   if (text == nullptr) return 0;
   int width = 0;

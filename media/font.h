@@ -66,6 +66,10 @@ class CFont : public CGraphics {
   int DrawRightShadow(const char* text, int x, int y, CImageBase* target, std::uint16_t colour,
                       const CRect* clip = nullptr);
 
+  // One character as its glyph, never read as an inline code ('%' as a percent sign);
+  // answers the next x.
+  int DrawCharacter(unsigned char code, int x, int y, CImageBase* target, std::uint16_t colour);
+
   // The width of the text's characters, inline codes and line breaks counting nothing (the
   // widths of all lines are added together).
   int GetTextWidth(const char* text) const;
