@@ -104,6 +104,7 @@ bool CFile::ReadItems(void* buffer, std::size_t itemSize, std::size_t count) {
 
 bool CFile::Write(const void* buffer, std::size_t n) {
   if (failed_ || !stream_) return false;
+  if (n == 0) return true;  // nothing to write (an empty buffer may have no address)
   if (std::fwrite(buffer, 1, n, stream_) != n) {
     Fail(Format(" Error writing file %s!\n", path_));
     return false;

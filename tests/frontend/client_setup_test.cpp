@@ -50,11 +50,14 @@ class ClientSetupTest : public NetworkSetupTest {
   void FromHostAll(std::initializer_list<const CKVEvent*> events) {
     for (const CKVEvent* e : events) host_.Send(*e);
     // A chat line of the host's own marks the end of what it sent.
-    const std::size_t before = Screen() ? static_cast<std::size_t>(Screen()->ChatList()->Count()) : 0;
-    CKVEvent_APPMSG_CHATSTRING marker("<Host> : welcome", 0, g_SystemId);
+    const std::string mark = "<Host> : welcome " + std::to_string(++marks_);
+    CKVEvent_APPMSG_CHATSTRING marker(mark, 0, g_SystemId);
     host_.Send(marker);
     ASSERT_TRUE(PumpUntil([&] {
-      return Screen() == nullptr || static_cast<std::size_t>(Screen()->ChatList()->Count()) > before;
+      if (Screen() == nullptr) return true;
+      for (Drawable* item : *Screen()->ChatList())
+        if (mark == static_cast<CTextLabel*>(item)->FullText()) return true;
+      return false;
     }));
   }
   void AnnounceTable(const std::vector<std::pair<std::uint32_t, std::string>>& players) {
@@ -111,9 +114,11 @@ class ClientSetupTest : public NetworkSetupTest {
   }
 
   ScriptedPeer host_;
+  int marks_ = 0;
 };
 
 using ClientSetup = ClientSetupTest;
+using SaveTransfer = ClientSetupTest;
 
 TEST_F(ClientSetup, WaitsForAMatchingFileAndFetchesOneItLacks) {
   // Before any announcement: the players' names, no shields.
@@ -343,6 +348,41 @@ TEST_F(ClientSetup, AStartDuringAFetchLeavesTheSession) {
   EXPECT_FALSE(g_Session->IsOpen());
   EXPECT_FALSE(g_Session->IsHoldingForLoad());
   EXPECT_EQ(CurrentId(), 0);
+}
+
+// The receiving side over real messages: every size arrives byte for byte in
+// ceil(N / 16384) chunks and one acknowledgement more; the old file stays whole until the
+// last byte has come; a chunk past the announced size is dropped.
+TEST_F(SaveTransfer, EverySizeArrivesWholeAndACutTransferLeavesTheOldFile) {
+  const std::string name = "scenarios\\save games\\sized";
+  for (const std::size_t size : {0u, 1u, 16383u, 16384u, 16385u, 40000u}) {
+    std::vector<std::uint8_t> bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + size);
+    FromHost(*Announcement(name, bytes));
+    const int acks = HostCount(kEventTransferAck);
+    Transfer(bytes);
+    EXPECT_EQ(HostCount(kEventTransferAck) - acks, static_cast<int>((size + 16383) / 16384) + 1) << size;
+    EXPECT_FALSE(Screen()->Receiver().IsReceiving());
+    EXPECT_EQ(Screen()->Receiver().Percent(), 100);
+    EXPECT_EQ(Bytes("scenarios/save games/sized.kvg"), bytes) << size;
+  }
+  // The host's file grows; the transfer is cut off after one chunk: the old file stays.
+  const std::vector<std::uint8_t> old = Bytes("scenarios/save games/sized.kvg");
+  std::vector<std::uint8_t> grown(50000, 0x80);
+  FromHost(*Announcement(name, grown));
+  Transfer(grown, 0, 1);
+  EXPECT_EQ(Bytes("scenarios/save games/sized.kvg"), old);
+  // A chunk that would run past the announced size is dropped unacknowledged.
+  CKVEvent_Type202 tooLong(kEventTransferChunk, g_SystemId);
+  tooLong.Set(CKVEvent_Type202::kPlayer, 1);
+  tooLong.Set(CKVEvent_Type202::kByteCount, 16384);
+  std::vector<std::uint8_t> shortFile(100, 1);
+  FromHost(*Announcement(name, shortFile));
+  Transfer(shortFile, 0, 0);
+  const int acks = HostCount(kEventTransferAck);
+  FromHost(tooLong);
+  EXPECT_EQ(HostCount(kEventTransferAck), acks);
+  EXPECT_EQ(Screen()->Receiver().Received(), 0);
 }
 
 }  // namespace
