@@ -357,11 +357,13 @@ class AIBuilderTest : public AIBuildPlanTest {
                ? nullptr
                : dynamic_cast<CAIBuildImprovementPlan*>(builder_->children.First().Item());
   }
-  void War(bool on) {
-    a_->relations->Get(2)->war = on;
-    b_->relations->Get(1)->war = on;
+  // Country A at war with the other country (B by default) or at peace with it.
+  void War(bool on, CCountry* other = nullptr) {
+    if (!other) other = b_;
+    a_->relations->Get(other->GetCountryId())->war = on;
+    other->relations->Get(1)->war = on;
     a_->relations->UpdateAtWarFlag();
-    b_->relations->UpdateAtWarFlag();
+    other->relations->UpdateAtWarFlag();
   }
 
   void TearDown() override {
@@ -478,11 +480,16 @@ TEST_F(AIBuilderTest, AWarCancelsThePlanAndNothingStartsUntilPeace) {
   Days(60);
   EXPECT_EQ(Child(), nullptr);
   EXPECT_EQ(WakeUps(), 0);
-  // Another country's peace changes nothing; the country's own peace plans again.
+  // Another country's peace changes nothing, nor a peace while another war goes on; the
+  // country's peace with everybody plans again.
   builder_->OnPeace(b_, c_);
   EXPECT_EQ(Child(), nullptr);
+  War(true, c_);
   War(false);
   builder_->OnPeace(a_, b_);
+  EXPECT_EQ(Child(), nullptr);
+  War(false, c_);
+  builder_->OnPeace(c_, a_);
   EXPECT_NE(Child(), nullptr);
   EXPECT_EQ(WakeUps(), 1);
 }
