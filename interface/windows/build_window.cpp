@@ -1,5 +1,7 @@
 #include "interface/windows/build_window.h"
 
+#include <vector>
+
 #include "core/text_database.h"
 #include "media/image.h"
 #include "media/picture.h"
@@ -20,6 +22,14 @@ constexpr const char* kRollovers[kBuildingKindCount] = {"RO_CHURCH", "RO_CASTLE"
                                                         "RO_FARM",   "RO_TOWN",    "RO_BARRACK",
                                                         "RO_FORT",   "RO_HARBOUR"};
 
+// Empties the list and deletes its items (the list's own emptying only unlinks them).
+void ClearList(CScrollList& list) {
+  std::vector<Drawable*> items;
+  for (Drawable* item : list) items.push_back(item);
+  list.RemoveAll();
+  for (Drawable* item : items) delete item;
+}
+
 // The building kind of a button; -1 for the close button and unknown ids.
 int KindOf(int id) { return id >= 1 && id <= kBuildingKindCount ? id - 1 : -1; }
 
@@ -30,7 +40,7 @@ CBuildWindow::CBuildWindow(int province)
 
 void CBuildWindow::Rebuild() {
   const CProvince* province = GetMapProvince(province_);
-  for (int i = 0; i < kSectionCount; ++i) Section(i)->RemoveAll();
+  for (int i = 0; i < kSectionCount; ++i) ClearList(*Section(i));
   for (CElement* button : Buttons()) delete button;
   Buttons().RemoveAll();
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/object_id.h"
 #include "core/text_database.h"
@@ -78,6 +79,14 @@ constexpr const char* kTroopRollovers[] = {"BARRACK_BUTTON_ROLL2", "BARRACK_BUTT
 constexpr const char* kShipLabels[] = {"UWB_LEDUNG", "UWB_KOGG", "UWB_KRAVELL"};
 constexpr const char* kShipRollovers[] = {"HARBOR_BUTTON_ROLL2", "HARBOR_BUTTON_ROLL3",
                                           "HARBOR_BUTTON_ROLL4"};
+
+// Empties the list and deletes its items (the list's own emptying only unlinks them).
+void ClearList(CScrollList& list) {
+  std::vector<Drawable*> items;
+  for (Drawable* item : list) items.push_back(item);
+  list.RemoveAll();
+  for (Drawable* item : items) delete item;
+}
 
 bool IsKind(int kind) { return kind >= 0 && kind < kBuildingKindCount; }
 
@@ -155,7 +164,7 @@ void CProvinceWindow::Rebuild() {
   const KindLayout& layout = kKinds[kind];
   const int level = province ? province->GetBuildingLevel(kind) : 0;
 
-  for (int i = 0; i < kSectionCount; ++i) Section(i)->RemoveAll();
+  for (int i = 0; i < kSectionCount; ++i) ClearList(*Section(i));
   for (CElement* button : Buttons()) delete button;
   Buttons().RemoveAll();
 
