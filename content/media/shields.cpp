@@ -363,6 +363,26 @@ void DrawArms(Image8& img, const Arms& a, int ox, int oy, int sw, int sh, const 
   }
 }
 
+// The medal beside the heading of the end-of-game and information dialogs: a gold disc with
+// a raised star, hanging from a red and blue ribbon.
+Image8 Medal() {
+  constexpr double kPi = 3.14159265358979323846;
+  Image8 img(60, 60);
+  FillPolygon(img, {{14, 0}, {27, 0}, {33, 30}, {22, 30}}, kRed, Flat(9));
+  FillPolygon(img, {{33, 0}, {46, 0}, {38, 30}, {27, 30}}, kBlue, Flat(9));
+  FillBall(img, 30, 38, 19, 19, kGold, 9, 4);
+  FillEllipse(img, 30, 38, 14, 14, kGold, Flat(7));
+  std::vector<Vec2> star;
+  for (int i = 0; i < 10; ++i) {
+    const double a = -kPi / 2 + i * kPi / 5;
+    const double r = i % 2 ? 4.5 : 11.0;
+    star.push_back({30 + r * std::cos(a), 38 + r * std::sin(a)});
+  }
+  FillPolygon(img, star, kGold, Flat(13));
+  Outline(img);
+  return img;
+}
+
 }  // namespace
 
 void WriteShields(Output& out, const std::vector<Arms>& arms) {
@@ -394,6 +414,10 @@ void WriteShields(Output& out, const std::vector<Arms>& arms) {
     if (i < 12) buttons.push_back({a.tag, ToRgb(btn, pal, {72, 72, 72})});
   }
   for (auto& [tag, image] : buttons) out.AddToSheet("Shields (buttons)", tag, std::move(image));
+  const Image8 medal = Medal();
+  out.Bmp8("gfx\\map\\shields\\shield_flarp_mon.bmp", medal, MasterPalette());
+  ImageRgb shownMedal = ToRgb(medal, MasterPalette(), {72, 72, 72});
+  out.AddToSheet("Shields (buttons)", "medal", std::move(shownMedal));
 }
 
 }  // namespace gen

@@ -1,6 +1,7 @@
 #include "interface/player/player_country.h"
 
 #include "interface/messages/message_log.h"
+#include "interface/dialogs/end_dialog.h"
 
 #include <cstdlib>
 #include <utility>
@@ -514,12 +515,8 @@ void RegisterPlayerCountry() {
     return pause ? pause->HandleEvent(event) : 0;
   };
   CountryNoticesForUpdate().setFogOff = [](bool off) { g_FogOff = off; };
-  // Until the end-of-game dialog exists, the game listener's end goes straight to the winner.
-  GetGameListenerHooks().showEndDialog = [](int winner) {
-    auto* event = new CKVEvent_GAME_WINNER(_CKVEVT_GAME_WINNER_, g_SystemId);
-    event->Set(CKVEvent_GAME_WINNER::kWinner, winner);
-    PostEvent(event);
-  };
+  // The game listener's end of game shows the dialog; closing it names the winner.
+  GetGameListenerHooks().showEndDialog = &ShowEndDialog;
 }
 
 void UnregisterPlayerCountry() {

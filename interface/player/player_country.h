@@ -4,6 +4,7 @@
 // is prepared; g_PlayerCountry points at it until it is deleted with the other countries.
 #pragma once
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -131,6 +132,9 @@ class CPlayerCountry : public CCountry, public CInputHandler, public CButtonComm
   void SetInfoWindow(CButtonWindow* window);
   void ClearInfoWindow(CButtonWindow* window);
   CButtonWindow* InfoWindow() const { return infoWindow_; }
+  // F1: the standard game's information dialog, unless the one opened before is still shown.
+  void OpenGameInfo();
+  std::uint64_t GameInfoSerial() const { return gameInfoSerial_; }
 
   // Selection and orders.
   // What lies under the screen point: 0 nothing, 1 own unit, 2 another country's unit in a
@@ -228,6 +232,8 @@ class CPlayerCountry : public CCountry, public CInputHandler, public CButtonComm
   CButtonArea buttons_;
   CButtonWindow* infoWindow_ = nullptr;
   CDrawableGroup popups_;
+  // The window serial of the information dialog opened on F1; 0 before the first.
+  std::uint64_t gameInfoSerial_ = 0;
   CSelectionList selection_;
   std::unique_ptr<CPlayerLayer> layer_;
   CMapDots* dots_ = nullptr;

@@ -19,6 +19,7 @@
 #include "interface/map_view/view_state.h"
 #include "interface/player/combat_strip.h"
 #include "interface/dialogs/game_menu.h"
+#include "interface/dialogs/text_key_dialog.h"
 #include "interface/player/map_dots.h"
 #include "interface/player/player_country.h"
 #include "interface/messages/diplomacy_popups.h"
@@ -528,6 +529,15 @@ void CPlayerCountry::OnButton(int id) {
   }
 }
 
+void CPlayerCountry::OpenGameInfo() {
+  // The dialog lives in the desktop's window layer.
+  if (g_Desktop == nullptr || FindWindowBySerial(gameInfoSerial_) != nullptr) return;
+  auto* dialog = new CTextKeyDialog(GetCountryId());
+  dialog->SetText("STANDARDGAME_INFO");
+  dialog->AddCloseButton();
+  gameInfoSerial_ = dialog->Serial();
+}
+
 int CPlayerCountry::OnKey(CKVEvent* event) {
   const int key = widget_input::EventKey(*event);
   const int unit = OnUnitKey(event);
@@ -541,7 +551,7 @@ int CPlayerCountry::OnKey(CKVEvent* event) {
       PostPause();
       return 3;
     case keycode::F(1):
-      // The information dialog comes with its own window.
+      OpenGameInfo();
       return 3;
     case keycode::kF11:
       CGraphics::SaveScreenshot();

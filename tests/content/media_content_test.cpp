@@ -508,6 +508,7 @@ TEST_F(MediaContent, InterfacePicturesHaveTheirFrames) {
       {"gfx\\interface\\frontend\\shield_shadow.bmp", 8, 1, 0, 0},
       {"gfx\\interface\\prickar.bmp", 8, 6, 0, 0},
       {"gfx\\interface\\infopics\\closeup_platta.bmp", 24, 1, 160, 96},
+      {"gfx\\map\\shields\\shield_flarp_mon.bmp", 8, 1, 60, 60},
   };
   std::vector<Pic> all(std::begin(pics), std::end(pics));
   // The province window's close-ups: each kind in its three level classes.

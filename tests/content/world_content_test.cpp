@@ -606,6 +606,13 @@ TEST(WorldContent, TextDatabaseHoldsEveryKeyTheGameAsksFor) {
     keys.push_back("FE_STAT" + std::to_string(i));
   }
   for (int i = 1; i <= 6; ++i) keys.push_back("MESS_MASTERCALL" + std::to_string(i));
+  // The end-of-game dialog and the information dialog.
+  for (const char* stem : {"END_GOOD", "END_BAD"}) {
+    for (const char* suffix : {"_HEADER", "_1", "_2"}) keys.push_back(std::string(stem) + suffix);
+  }
+  for (const char* suffix : {"_HEADER", "_1", "_2", "_3", "_4", "_5"})
+    keys.push_back(std::string("STANDARDGAME_INFO") + suffix);
+  for (const char* k : {"END_BUTTON", "RESUME_BUTTON"}) keys.push_back(k);
   // The province window and the build window.
   for (const char* k : {
     "UWB_CHURCH", "UWB_CASTLE", "UWB_MARKET", "UWB_FARM", "UWB_TOWN", "UWB_BARRACK", "UWB_FORT",
@@ -718,6 +725,10 @@ TEST(WorldContent, FormatTextsCarryTheirCallersConversions) {
       {"INV_M_ROLL", "s"},
       {"INV_D_ROLL", "s"},
       {"PEACE_ROLL", "s"},
+      // The end of the game: the form of address; the information's end year.
+      {"END_GOOD_*", "", "t"},
+      {"END_BAD_*", "", "t"},
+      {"STANDARDGAME_INFO_2", "d"},
   };
   // The effect texts of the event-choice window; the sign is a text.
   for (const Format& effect : std::vector<Format>{
