@@ -330,6 +330,11 @@ void WriteFrontEnd(Output& out) {
   NoKeyGreen(box);
   out.Bmp24(folder + "box_options.bmp", box);
   out.AddToSheet("Front end", "box_options", box);
+  // The panel behind the chat of the network set-up screens, at (230, 366).
+  ImageRgb chatPanel = Panel(384, 224);
+  NoKeyGreen(chatPanel);
+  out.Bmp24(folder + "bg_multiplayer.bmp", chatPanel);
+  out.AddToSheet("Front end", "bg_multiplayer", chatPanel);
   // The name and address box and the game list's box of the multiplayer screens.
   const Button boxes[2] = {{"box_doublesize", 256, 80}, {"box_triplesize", 384, 120}};
   for (const Button& b : boxes) {

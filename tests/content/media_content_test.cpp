@@ -503,6 +503,7 @@ TEST_F(MediaContent, InterfacePicturesHaveTheirFrames) {
       {"gfx\\interface\\frontend\\box_triplesize_shadow.bmp", 8, 1, 0, 0},
       {"gfx\\interface\\frontend\\bg_frontend.bmp", 24, 1, 800, 600},
       {"gfx\\interface\\frontend\\box_options.bmp", 24, 1, 0, 0},
+      {"gfx\\interface\\frontend\\bg_multiplayer.bmp", 24, 1, 384, 224},
       {"gfx\\interface\\frontend\\editbox.bmp", 24, 2, 0, 0},
       {"gfx\\interface\\frontend\\shield_flare.bmp", 8, 100, 0, 0},
       {"gfx\\interface\\frontend\\shield_shadow.bmp", 8, 1, 0, 0},
