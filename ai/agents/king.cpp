@@ -8,6 +8,7 @@
 #include "ai/ministers/builder.h"
 #include "ai/ministers/ministers.h"
 #include "ai/plans/build_plans.h"
+#include "ai/plans/defend_plan.h"
 #include "platform/random.h"
 #include "world/country/relations.h"
 #include "world/units/unit_list.h"
@@ -341,17 +342,16 @@ void CAIKing::OnSeaLinkLost(CArea* sea, CArea* land) {
 
 void CAIKing::SharePriorities() {
   if (!owner || owner->IsAtWarWithAnyone()) return;
-  std::vector<CAIPlan*> plans;
+  std::vector<CAIDefendPlan*> plans;
   float sum = 0.0f;
   for (CAIMilitaryMinister* general : generals_) {
     if (CAIPlan* plan = general->FindDefendPlan()) {
-      plans.push_back(plan);
+      plans.push_back(static_cast<CAIDefendPlan*>(plan));
       sum += plan->RootScore();
     }
   }
   if (generals_.IsEmpty() || sum <= 0.1f) sum = 1.0f;
-  // The defend plans' shares are theirs to use once they exist.
-  (void)plans;
+  for (CAIDefendPlan* plan : plans) plan->budgetFactor = plan->RootScore() * 0.25f / sum;
 }
 
 void CAIKing::PostAddOwnerArea() {

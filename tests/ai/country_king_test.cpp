@@ -173,6 +173,14 @@ class AIKingTest : public AIWorldTest {
     for (const CAIAgent* child : king->children) n += std::string(child->GetClassName()) == className;
     return n;
   }
+  static int WarGenerals(const CAIKing* king) {
+    int n = 0;
+    for (const CAIMilitaryMinister* general : king->Generals()) {
+      const auto* g = dynamic_cast<const CAIGeneral*>(general);
+      n += g && g->IsWarGeneral() ? 1 : 0;
+    }
+    return n;
+  }
 };
 
 TEST_F(AIKingTest, StartMakesItsAgentsAndTakesItsUnits) {
@@ -201,9 +209,9 @@ TEST_F(AIKingTest, StartMakesItsAgentsAndTakesItsUnits) {
   // Admirals (the lake is no sea).
   EXPECT_EQ(king->Generals().Count(), 1);
   EXPECT_EQ(king->Admirals().Count(), 2);
-  // The King's wake-up, the diplomat's, each minister's first periodic one and the builder's
-  // first planning.
-  EXPECT_EQ(Queued(_CKVEVT_AI_TICK_).size(), 6u);
+  // The King's wake-up, the diplomat's, each minister's first periodic one, the builder's
+  // first planning and the first of the General's defend plan.
+  EXPECT_EQ(Queued(_CKVEVT_AI_TICK_).size(), 7u);
   EXPECT_EQ(CountAISubscriptions(king), 3);
   for (const CAIMilitaryMinister* minister : king->Generals()) {
     EXPECT_EQ(minister->planLimit, 4);
@@ -320,10 +328,10 @@ TEST_F(AIKingTest, AWarMakesWarGenerals) {
   SetWar(a_, c_);
   GetCountryNotices().tellAgents(kAIWarDeclared, 3, 1);
   EXPECT_EQ(king->Generals().Count(), before + 1);
-  EXPECT_EQ(CountOf(king, "WarGeneral"), 1);
+  EXPECT_EQ(WarGenerals(king), 1);
   // B's land borders A's: no war general for it.
   GetCountryNotices().tellAgents(kAIWarDeclared, 2, 1);
-  EXPECT_EQ(CountOf(king, "WarGeneral"), 1);
+  EXPECT_EQ(WarGenerals(king), 1);
 }
 
 TEST_F(AIKingTest, AnnexationCancelsTheBeatenKingAndTheWinnerTakesItsArmies) {
