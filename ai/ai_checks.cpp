@@ -43,7 +43,12 @@ std::string CheckComputerPlayers() {
   }
   for (const CAIAgent* agent : LiveAgentsInOrder()) ++agentsOf[agent->owner];
   for (const auto& [country, count] : agentsOf) {
-    if (count > kMaxAgentsPerCountry) {
+    int ministers = 0;
+    if (const auto* computer = dynamic_cast<const CAICountry*>(country); computer && computer->GetKing()) {
+      const CAIKing* king = computer->GetKing();
+      ministers = static_cast<int>(king->Generals().Count() + king->Admirals().Count());
+    }
+    if (count > kMaxAgentsPerCountry + kMaxAgentsPerMinister * ministers) {
       return std::to_string(count) + " agents for country " +
              std::to_string(country ? country->GetCountryId() : -1);
     }

@@ -397,4 +397,26 @@ TEST_F(AILandPlansTest, AnInvasionCancelsOnceForItsTransport) {
   EXPECT_FALSE(IsLiveAgent(second));
 }
 
+TEST_F(AILandPlansTest, AnInvasionCarriesItsArmyOverseasAndTakesTheProvince) {
+  AtWar(a_, c_);
+  KingRuns();
+  // C's 6 has a harbour on the strait; A's host stands in 3 across it, a kravell and korrs
+  // wait in the northern Baltic.
+  GetProvince(kStraitC)->harbourValue = kStrait;
+  CLandUnit* host = Army(a_, kFortA, {1500, 0, 100});
+  KingA()->OfferArmy(host);
+  KingA()->OfferFleet(Fleet(a_, kBalticNorth, {0, 6, 1}));
+  auto* invasion = Started<CAIInvasionPlan>(kStraitC);
+  ASSERT_FLOAT_EQ(invasion->score, 75.0f);
+  bool carried = false;
+  const bool ended = AdvanceDays(240, [&] {
+    carried = carried || host->location == 0;
+    return !log_.empty();
+  });
+  ASSERT_TRUE(ended) << "the invasion never ended";
+  EXPECT_TRUE(carried) << "the host went by sea";
+  EXPECT_EQ(log_, std::vector<std::string>({"finished 16 6"}));
+  EXPECT_EQ(GetProvince(kStraitC)->owner, a_);
+}
+
 }  // namespace
