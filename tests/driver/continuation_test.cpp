@@ -8,8 +8,11 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -53,17 +56,23 @@ std::string DateOf(const std::string& line) { return line.substr(0, line.find(' 
 
 class Continuation : public ::testing::Test {
  protected:
+  // The digest files go in a folder of this run's own, so that runs from other checkouts
+  // on the same machine never share them.
+  void SetUp() override {
+    std::random_device seed;
+    temp_ = std::filesystem::temp_directory_path() /
+            ("vrek_continuation_" + std::to_string(::getpid()) + "_" + std::to_string(seed()) +
+             "_" + std::to_string(seed()));
+    std::filesystem::create_directories(temp_);
+  }
+
   void TearDown() override {
     std::error_code error;
     for (const std::string& path : cleanup_) std::filesystem::remove(path, error);
+    std::filesystem::remove_all(temp_, error);
   }
 
-  std::string Temp(const std::string& name) {
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("vrek_continuation_" + name)).string();
-    cleanup_.push_back(path);
-    return path;
-  }
+  std::string Temp(const std::string& name) { return (temp_ / name).string(); }
 
   // The scenario run whole, saving on kSaveDays; each save loaded in a fresh process (with
   // another seed, which a whole saved game does not use) and played on.
@@ -134,6 +143,7 @@ class Continuation : public ::testing::Test {
     return false;
   }
 
+  std::filesystem::path temp_;
   std::vector<std::string> cleanup_;
 };
 
