@@ -312,12 +312,38 @@ TEST_F(ClientSetup, TheHostsMessagesCountOnlyFromTheHost) {
   forged.push_back(std::make_unique<CKVEventPlain>(_CKVEVT_SESSION_REMOVED_, g_SystemId));
   forged.push_back(OneIntMessage(kEventBan, 1));
   forged.push_back(Announcement("scenarios\\nykoping", bytes));
+  {
+    auto victory = std::make_unique<CKVEvent_APPSET_VICTORY>(APPSET_VICTORY, g_SystemId);
+    victory->Set(CKVEvent_APPSET_VICTORY::kValues, 0, 2);
+    victory->Set(CKVEvent_APPSET_VICTORY::kValues, 1, Screen()->Choice()->Header()->endyear);
+    victory->Set(CKVEvent_APPSET_VICTORY::kValues, 2, 600);
+    victory->Set(CKVEvent_APPSET_VICTORY::kValues, 3, 60);
+    forged.push_back(std::move(victory));
+    auto options = std::make_unique<CKVEvent_APPSET_OPTIONS>(APPSET_OPTIONS, g_SystemId);
+    CGameSettingsRecord r;
+    r.gameSpeed = 7;
+    const CGameSettingsRecord::Image image = r.Encode();
+    std::span<std::uint8_t> b = FieldBytes(*options, CKVEvent_APPSET_OPTIONS::kOptions);
+    std::copy_n(image.data() + settings_offset::kOptions, b.size(), b.data());
+    forged.push_back(std::move(options));
+    auto data = std::make_unique<CKVEvent_PLAYER_DATA>(_CKVEVT_PLAYER_DATA_, g_SystemId);
+    data->Set(CKVEvent_PLAYER_DATA::kPlayerIndex, 1);
+    data->Set(CKVEvent_PLAYER_DATA::kSessionPlayerId, 999);
+    WriteText(*data, CKVEvent_PLAYER_DATA::kName, "Impostor");
+    data->Set(CKVEvent_PLAYER_DATA::kCountry, -1);
+    data->Set(CKVEvent_PLAYER_DATA::kPlayerCount, 2);
+    forged.push_back(std::move(data));
+  }
+  const int speed = g_GameSettings->record.gameSpeed;
   for (const auto& e : forged) forge(*e);
   FromHost(CKVEvent_APPMSG_CHATSTRING("after", 0, g_SystemId));
   ASSERT_NE(Screen(), nullptr);
   EXPECT_TRUE(g_Session->IsOpen());
   EXPECT_EQ(OwnCountry(), -1);
   EXPECT_EQ(Screen()->StartScenarioPath(), "scenarios\\test");
+  EXPECT_EQ(Screen()->VictoryCondition(), 0);
+  EXPECT_EQ(g_GameSettings->record.gameSpeed, speed);
+  EXPECT_EQ(g_Session->players[1].name, "Sigrid");
   EXPECT_EQ(g_Session->droppedMessages, dropped + static_cast<int>(forged.size()));
 }
 
