@@ -376,6 +376,23 @@ TEST_F(ClientSetup, AStartDuringAFetchLeavesTheSession) {
   EXPECT_EQ(CurrentId(), 0);
 }
 
+// The lobby that handed the session over hears once that it is released and goes: on the
+// session's end, and when the screen goes by another way.
+TEST_F(ClientSetup, TheLobbyParentHearsTheReleaseOnceAndGoes) {
+  int notices = 0, deleted = 0;
+  Manager().ShowScreenWith(5, new NoticeParent(notices, deleted));
+  PassDelay();
+  host_.Send(CKVEventPlain(_CKVEVT_SESSION_REMOVED_, g_SystemId));
+  ASSERT_TRUE(PumpUntil([&] { return Screen() == nullptr; }));
+  EXPECT_EQ(notices, 1);
+  EXPECT_EQ(deleted, 1);
+  notices = deleted = 0;
+  Manager().ShowScreenWith(5, new NoticeParent(notices, deleted));
+  Manager().ShowScreen(0);
+  EXPECT_EQ(notices, 1);
+  EXPECT_EQ(deleted, 1);
+}
+
 // The receiving side over real messages: every size arrives byte for byte in
 // ceil(N / 16384) chunks and one acknowledgement more; the old file stays whole until the
 // last byte has come; a chunk past the announced size is dropped.

@@ -281,6 +281,38 @@ TEST_F(HostSetup, Screenshot) {
   fs::copy_file("ScreenSave0.bmp", data / "host_setup.bmp", fs::copy_options::overwrite_existing);
 }
 
+// The lobby that handed the session over hears once that it is released and goes, by each
+// way out: BACK, START and the screen's end.
+TEST_F(HostSetup, TheLobbyParentHearsTheReleaseOnceAndGoes) {
+  for (const char* way : {"back", "start", "end"}) {
+    int notices = 0, deleted = 0;
+    Manager().ShowScreenWith(6, new NoticeParent(notices, deleted));
+    PassDelay();
+    ASSERT_NE(Screen()->Parent(), nullptr) << way;
+    if (std::string(way) == "back") {
+      ClickButton(*Screen()->GetButton(CHostSetupScreen::kBack));
+    } else if (std::string(way) == "start") {
+      ChooseFile("test");
+      ClickShieldOf(*Screen()->Choice(), 0);
+      ScriptedPeer& a = Join("Astrid");
+      Ask(a, Nation(1));
+      Nudge();
+      ClickButton(*Screen()->GetButton(CHostSetupScreen::kStart));
+      EXPECT_EQ(Manager().CurrentScreen(), nullptr);
+    } else {
+      Manager().ShowScreen(0);
+    }
+    EXPECT_EQ(notices, 1) << way;
+    EXPECT_EQ(deleted, 1) << way;
+    // A new session for the next way.
+    if (!g_Session->IsOpen()) {
+      ASSERT_TRUE(g_Network->InitConnection(CSession::kKindTcpIp, CSession::kModeInitialise, ""));
+      ASSERT_TRUE(g_Network->HostSession("Sigrid"));
+      g_Network->RefreshPlayers();
+    }
+  }
+}
+
 TEST_F(HostSetupLines, TheOptionLinesShowEverySpeedAndNumbersOutsideTheirKeys) {
   const std::string format = std::string(GetText("FECLI_HOSTSET1")) + GetText("FECLI_HOSTSET2");
   auto line = [&](const char* label, const std::string& value) {

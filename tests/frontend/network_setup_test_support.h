@@ -62,6 +62,22 @@ class ScriptedPeer {
   std::vector<std::unique_ptr<CKVEvent>> received;
 };
 
+// A lobby screen as a set-up screen's parent: counts the release notices it hears and
+// notes its deletion.
+class NoticeParent : public CFrontEndScreen {
+ public:
+  NoticeParent(int& notices, int& deleted) : CFrontEndScreen(nullptr), notices_(notices), deleted_(deleted) {}
+  ~NoticeParent() override { ++deleted_; }
+  int HandleInput(CKVEvent* event) override {
+    if (event->GetType() == 77) ++notices_;
+    return 3;
+  }
+
+ private:
+  int& notices_;
+  int& deleted_;
+};
+
 inline std::unique_ptr<CKVEvent_APPMSG_COUNTRY> CountryMessage(std::uint32_t playerId, int country, bool hostFlag) {
   auto e = std::make_unique<CKVEvent_APPMSG_COUNTRY>(APPMSG_COUNTRY, g_SystemId);
   e->Set(CKVEvent_APPMSG_COUNTRY::kSessionPlayerId, static_cast<int>(playerId));
