@@ -14,11 +14,13 @@
 #include "interface/messages/message_log.h"
 #include "interface/messages/message_types.h"
 #include "interface/player/player_country.h"
+#include "interface/dialogs/start_dialog.h"
 #include "interface/windows/eliminated_window.h"
 #include "interface/windows/event_choice_window.h"
 #include "frontend/front_end_screen.h"
 #include "net/session/network.h"
 #include "widgets/desktop.h"
+#include "widgets/timed_message.h"
 #include "widgets/framed_window.h"
 #include "widgets/loading_bar.h"
 #include "widgets/text_button.h"
@@ -172,6 +174,7 @@ int WinMain(void*, void*, const char*, int) {
   RegisterEventChoiceWindow();
   RegisterEliminatedWindow();
   RegisterMessages();
+  RegisterStartDialog();
   // 26. Window tiles.
   g_WindowTiles16 = new CWindowTiles;
   g_WindowTiles16->Load(16);
@@ -184,6 +187,7 @@ int WinMain(void*, void*, const char*, int) {
   // 29. Cursor.
   CGraphics::SelectCursor(CGraphics::AddCursor("gfx\\interface\\cursor_select.bmp"));
   // 30. Timed-message list.
+  CreateTimedMessageList();
   // 31. Game clock.
   if (!StartGameClock(15)) CriticalError("Fatal error: Could not initialize timer! ");
   // 32. Loading bar: INIT_GAMEMAP_SPRITES; the map.
@@ -236,6 +240,7 @@ void Shutdown() {
   g_CdPlayer = nullptr;
   delete g_MusicMood;
   g_MusicMood = nullptr;
+  DestroyTimedMessageList();
   DestroyMessageLog();
   FreeButtonSkins();
   // 4. Sound, console.
@@ -246,6 +251,7 @@ void Shutdown() {
   DestroyMapView();
   UnregisterPlayerCountry();
   UnregisterEliminatedWindow();
+  UnregisterStartDialog();
   UnregisterMessages();
   // 6. Desktop, window tiles, front-end shadows, window spans.
   delete g_Desktop;

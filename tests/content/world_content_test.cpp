@@ -658,6 +658,11 @@ TEST(WorldContent, TextDatabaseHoldsEveryKeyTheGameAsksFor) {
     keys.push_back("ELIMPLAYNAME" + std::to_string(i));
     keys.push_back("ELIMPLAYDESC" + std::to_string(i));
   }
+  // The start dialog, the hint window and its hints, the pause texts.
+  for (const char* k : {"BOX_BUTTON", "HINT_HEADER", "HINT_SHOWHINTS", "HINT_BTN_CLOSE", "HINT_BTN_NEXT",
+                        "HINT_BTN_PREVIOUS", "PAUSE", "NOPAUSE", "PAUSEREMOVAL", "PAUSETIMEOUT"})
+    keys.push_back(k);
+  for (int i = 1; i <= 12; ++i) keys.push_back("HINT_" + std::to_string(i));
   for (const char* k : {"HISTORY", "DEFAULT", "CANCEL", "MESSAGE_HEADER_PROPERTIES", "DO_NOT_DISPLAY",
                         "DISPLAY_TAB", "DISPLAY_IN_LOG", "DISPLAY_IN_BOX"})
     keys.push_back(k);
@@ -729,6 +734,10 @@ TEST(WorldContent, FormatTextsCarryTheirCallersConversions) {
       {"END_GOOD_*", "", "t"},
       {"END_BAD_*", "", "t"},
       {"STANDARDGAME_INFO_2", "d"},
+      // The hint's number; the seconds left of a pause.
+      {"HINT_HEADER", "d"},
+      {"PAUSEREMOVAL", "d"},
+      {"PAUSETIMEOUT", "d"},
   };
   // The effect texts of the event-choice window; the sign is a text.
   for (const Format& effect : std::vector<Format>{

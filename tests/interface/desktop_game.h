@@ -61,6 +61,7 @@ class DesktopGameTest : public ScreenTest {
     mouse_ = {};
     widget_input::SetMouseSource([] { return mouse_; });
     RegisterPlayerCountry();
+    BeforeStart();
     ASSERT_TRUE(game_.Start()) << game_.Failure();
     player_ = PlayerCountry();
     ASSERT_NE(player_, nullptr);
@@ -91,6 +92,10 @@ class DesktopGameTest : public ScreenTest {
     widget_input::SetMouseSource(nullptr);
     ScreenTest::TearDown();
   }
+
+  // Called after the desktop and the player's country registration, before the game is
+  // prepared.
+  virtual void BeforeStart() {}
 
   // From now on the diplomacy service only records what reaches it.
   void RecordDiplomacy() {
