@@ -260,9 +260,12 @@ int CFramedWindow::HandleEvent(CKVEvent* event) {
 
 namespace {
 
+// The boxes' own slot: a box's pause is a hold apart from the player's, and never sent.
+constexpr int kMessageBoxSlot = -2;
+
 void PostPauseEvent(int type) {
   auto* event = new CKVEvent_PAUSE(type, g_SystemId);
-  event->Set(CKVEvent_PAUSE::kPlayer, receivers::LocalPlayerIndex());
+  event->Set(CKVEvent_PAUSE::kPlayer, kMessageBoxSlot);
   PostEvent(event);
 }
 

@@ -23,6 +23,7 @@
 #include "interface/player/map_dots.h"
 #include "interface/player/combat_strip.h"
 #include "interface/messages/diplomacy_popups.h"
+#include "interface/player/pause_element.h"
 #include "widgets/button_window.h"
 #include "media/picture.h"
 #include "widgets/framed_window.h"
@@ -70,6 +71,8 @@ constexpr int kDotsPriority = 2152;
 // over everything but the mouse.
 constexpr int kNoticePriority = 2202;
 constexpr int kTopBarPriority = 9000;
+// The pause texts, under the timed messages and the windows.
+constexpr int kPausePriority = 2400;
 constexpr int kMarkerFrames = 13;
 constexpr int kSelectedBarFrames = 9;
 constexpr int kSelectedBarFrameTime = 15;
@@ -134,7 +137,7 @@ class CPlayerLayer : public CElement {
 
 CPlayerCountry* PlayerCountry() { return dynamic_cast<CPlayerCountry*>(g_PlayerCountry); }
 
-CPlayerCountry::CPlayerCountry() {
+CPlayerCountry::CPlayerCountry() : pause_(std::make_unique<CPauseElement>(this)) {
   buttons_.Load();
   if (g_Desktop) g_Desktop->AddInputHandler(this);
   dragging = false;
@@ -156,6 +159,7 @@ CPlayerCountry::CPlayerCountry() {
     g_DrawList->Add(layer_.get(), kMarkerPriority, 3);
     g_DrawList->Add(layer_.get(), kNoticePriority, 2);
     g_DrawList->Add(layer_.get(), kTopBarPriority, 5);
+    g_DrawList->Add(layer_.get(), kPausePriority, 4);
   }
   static constexpr const char* kBarFiles[] = {
       "gfx\\interface\\status_horse.bmp", "gfx\\interface\\status_bishop.bmp",
@@ -203,6 +207,7 @@ CPlayerCountry::~CPlayerCountry() {
 
 int CPlayerCountry::HandleEvent(CKVEvent* event) {
   if (!event) return 0;
+  if (const int answer = pause_ ? pause_->HandleEvent(event) : 0) return answer;
   const int type = event->GetType();
   if (type == _CKVEVT_TIMER_TICK_LOOP_ && g_MessageLog) g_MessageLog->TrimOnTick();
   switch (type) {
@@ -509,6 +514,10 @@ void RegisterPlayerCountry() {
     if (CPlayerCountry* player = PlayerCountry()) player->DrawSelectedBar(x, y, parameter);
   };
   widgets.playerCountryId = [] { return g_PlayerCountry ? g_PlayerCountry->GetCountryId() : 0; };
+  receivers::Registered().playerPaused = [] {
+    CPlayerCountry* player = PlayerCountry();
+    return player && player->Pause() && player->Pause()->IsPaused();
+  };
   widgets.pauseButton = [](CKVEvent* event) {
     CPlayerCountry* player = PlayerCountry();
     InterfaceButton* pause = player ? player->Buttons().GetButton(CPlayerCountry::kPauseButton) : nullptr;
@@ -529,6 +538,7 @@ void UnregisterPlayerCountry() {
   UnitServicesForUpdate().drawSelectionMarker = nullptr;
   SaveServices().unitGroup = nullptr;
   widgets.playerCountryId = nullptr;
+  receivers::Registered().playerPaused = nullptr;
   widgets.pauseButton = nullptr;
   CountryNoticesForUpdate().setFogOff = nullptr;
   GetGameListenerHooks().showEndDialog = nullptr;

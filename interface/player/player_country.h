@@ -24,6 +24,7 @@ class CKVEvent;
 class CPicture;
 class CPlayerLayer;
 class CMapDots;
+class CPauseElement;
 class CScrollList;
 class CSprite;
 
@@ -160,8 +161,8 @@ class CPlayerCountry : public CCountry, public CInputHandler, public CButtonComm
   // mouse (harbour, barrack, fortress, market, town, castle, farm, church); 3 when one
   // opened, else 0.
   int OpenBuildingWindowAt(int province);
-  // Mode 0: the drag rectangle; 2: the save notice; 3: the selection markers; 5: the top
-  // bar, the combat strips and the tooltip.
+  // Mode 0: the drag rectangle; 2: the save notice and the pop-up strips; 3: the selection
+  // markers; 4: the pause texts; 5: the top bar, the combat strips and the tooltip.
   int Draw(int mode);
   // The selected-bar picture over a selected unit's strength bar at the world point.
   void DrawSelectedBar(int x, int y, int parameter);
@@ -193,6 +194,9 @@ class CPlayerCountry : public CCountry, public CInputHandler, public CButtonComm
   int OnExecOfferPeace(CKVEvent* event) override;
   int OnExecInviteAlliance(CKVEvent* event) override;
   int OnMarriageProposal(CKVEvent* event) override;
+
+  // The pause state of the game; it gets every event first and is drawn at 2400.
+  CPauseElement* Pause() const { return pause_.get(); }
 
   CButtonArea& Buttons() { return buttons_; }
   // The minimap dots; the desktop keeps them while there is one.
@@ -229,6 +233,7 @@ class CPlayerCountry : public CCountry, public CInputHandler, public CButtonComm
   void SelectRectangle(int x0, int y0, int x1, int y1, bool add);
   void ClearSelection();
 
+  std::unique_ptr<CPauseElement> pause_;
   CButtonArea buttons_;
   CButtonWindow* infoWindow_ = nullptr;
   CDrawableGroup popups_;

@@ -14,6 +14,7 @@
 #include "interface/map_view/mini_map.h"
 #include "interface/map_view/view_state.h"
 #include "interface/player/player_country.h"
+#include "interface/player/pause_element.h"
 #include "interface/windows/build_window.h"
 #include "interface/windows/diplomacy_window.h"
 #include "interface/windows/province_window.h"
@@ -702,6 +703,7 @@ void CPlayerCountry::PlayBattleSound(const CUnit* unit) {
 // Drawing
 
 int CPlayerCountry::Draw(int mode) {
+  if (mode == 4) return pause_ ? pause_->Draw(mode) : 0;
   if (mode == 2) {
     DrawSaveNotice();
     return 0;

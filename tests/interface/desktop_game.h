@@ -10,6 +10,7 @@
 #include "core/draw_list.h"
 #include "core/event.h"
 #include "core/game_clock.h"
+#include "core/scheduler.h"
 #include "core/game_settings.h"
 #include "core/receivers.h"
 #include "core/text_database.h"
@@ -17,6 +18,7 @@
 #include "media/draw.h"
 #include "media/font.h"
 #include "media/graphics.h"
+#include "platform/timer.h"
 #include "tests/interface/interface_test_support.h"
 #include "tests/interface/map_game.h"
 #include "widgets/desktop.h"
@@ -72,6 +74,13 @@ class DesktopGameTest : public ScreenTest {
     RestoreDiplomacyService();
     receivers::Registered().isGameRunning = nullptr;
     game_.Stop();
+    if (manualClock_) {
+      g_GameClock->StopTimer();
+      delete g_GameClock;
+      g_GameClock = nullptr;
+      platform::PeriodicTimer::SetManualMode(false);
+      manualClock_ = false;
+    }
     UnregisterPlayerCountry();
     // The desktop deletes what is left in its window layer.
     delete g_Desktop;
@@ -96,6 +105,21 @@ class DesktopGameTest : public ScreenTest {
   // Called after the desktop and the player's country registration, before the game is
   // prepared.
   virtual void BeforeStart() {}
+
+  // The game's clock on the manual timer, so that time passes only when the test says; for
+  // BeforeStart.
+  void UseManualClock() {
+    platform::PeriodicTimer::SetManualMode(true);
+    g_GameClock = new CGameClock(15);
+    ASSERT_TRUE(g_GameClock->StartTimer());
+    manualClock_ = true;
+  }
+  // Timer periods pass (70 a second) and the frame's clock step with the events due.
+  static void RunPeriods(int periods) {
+    g_GameClock->Timer().StepManual(periods);
+    g_GameClock->Step();
+    g_Scheduler.DispatchDue();
+  }
 
   // From now on the diplomacy service only records what reaches it.
   void RecordDiplomacy() {
@@ -141,6 +165,7 @@ class DesktopGameTest : public ScreenTest {
   static inline widget_input::MouseState mouse_;
   static inline std::vector<DiplomaticRequest> requests_;
   bool recording_ = false;
+  bool manualClock_ = false;
 };
 
 }  // namespace interface_test

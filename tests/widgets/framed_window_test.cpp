@@ -295,7 +295,8 @@ TEST_F(FramedWindowTest, MessageBoxesPauseOnceOutsideNetworkGames) {
   EXPECT_EQ(pause->GetDate(), CDate{});
   EXPECT_FALSE(pause->SendFlag());
   EXPECT_TRUE(pause->HandleLocallyFlag());
-  EXPECT_EQ(ReadField(*pause, CKVEvent_PAUSE::kPlayer), 2);
+  // The boxes' own slot, whatever the player's.
+  EXPECT_EQ(ReadField(*pause, CKVEvent_PAUSE::kPlayer), -2);
   UnpauseForMessageBox();
   EXPECT_EQ(QueuedTypes(), std::vector<int>{_CKVEVT_PAUSE_});
   UnpauseForMessageBox();

@@ -68,21 +68,12 @@ class OwnFolder {
 class StartDialog : public interface_test::DesktopGameTest {
  protected:
   void BeforeStart() override {
-    // The clock on the manual timer, so that the date moves only when the test says.
-    platform::PeriodicTimer::SetManualMode(true);
-    g_GameClock = new CGameClock(15);
-    ASSERT_TRUE(g_GameClock->StartTimer());
+    UseManualClock();
     RegisterStartDialog();
   }
   void TearDown() override {
     UnregisterStartDialog();
     DesktopGameTest::TearDown();
-    if (g_GameClock) {
-      g_GameClock->StopTimer();
-      delete g_GameClock;
-      g_GameClock = nullptr;
-    }
-    platform::PeriodicTimer::SetManualMode(false);
   }
   static CStartDialog* OpenDialog() {
     for (CElement* window : g_Desktop->WindowLayer()) {
@@ -95,12 +86,7 @@ class StartDialog : public interface_test::DesktopGameTest {
     for (CElement* window : g_Desktop->WindowLayer()) count += dynamic_cast<CHintWindow*>(window) != nullptr;
     return count;
   }
-  // A game second of timer periods and one frame's step of the clock.
-  static void RunASecond() {
-    g_GameClock->Timer().StepManual(70);
-    g_GameClock->Step();
-    g_Scheduler.DispatchDue();
-  }
+  static void RunASecond() { RunPeriods(70); }
 };
 
 TEST_F(StartDialog, TheDateStandsUntilEnterStartsTheClock) {
