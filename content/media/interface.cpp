@@ -1,8 +1,8 @@
 // Interface pictures that the engine, the world and the widgets load: the bars and lamps,
 // the path arrowheads, the diplomacy icons, illustrations, pop-up strips and wedding rings,
 // the cursors, the window tiles, the text-button skins, the scroll bars, the drop-down, the
-// loading bar, the radio button, the hint window's check box, the start dialog's medal, the
-// default window picture and the placeholder picture.
+// loading bar, the radio button, the hint window's check box, the default window picture and
+// the placeholder picture.
 #include <algorithm>
 #include <cmath>
 
@@ -420,9 +420,8 @@ void WeddingPicture(Output& out) {
 }
 
 
-// The hint window's check box (plain, over, down with its cross, disabled) and the medal of
-// the scenario start dialog, drawn beneath the player's shields.
-void CheckBoxAndMedal(Output& out) {
+// The hint window's check box: plain, over, down with its cross, disabled.
+void HintCheckBox(Output& out) {
   const Palette pal = MasterPalette();
   const int fw = 16, fh = 16;
   Image8 box(fw * 4, fh);
@@ -443,27 +442,6 @@ void CheckBoxAndMedal(Output& out) {
   }
   out.Bmp8("gfx\\interface\\btn_kryssruta_small.bmp", box, pal);
   Sheet8(out, "btn_kryssruta_small", box, pal, 3);
-
-  Image8 medal(36, 44);
-  // The ribbon, then the gold disc with a ring and a star.
-  FillPolygon(medal, {{10, 0}, {16, 0}, {20, 14}, {14, 14}}, kRed, Flat(9));
-  FillPolygon(medal, {{20, 0}, {26, 0}, {22, 14}, {16, 14}}, kBlue, Flat(9));
-  FillBall(medal, 18, 28, 14.5, 14.5, kGold, 10, 4);
-  for (int k = 0; k < 64; ++k) {
-    const double t = 2 * kPi * k / 64;
-    medal.Set(static_cast<int>(18 + 11 * std::cos(t) + 0.5), static_cast<int>(28 + 11 * std::sin(t) + 0.5),
-              Shade(kGold, 6));
-  }
-  std::vector<Vec2> star;
-  for (int k = 0; k < 10; ++k) {
-    const double t = -kPi / 2 + kPi * k / 5;
-    const double r = k % 2 == 0 ? 8.0 : 3.4;
-    star.push_back({18 + r * std::cos(t), 28 + r * std::sin(t)});
-  }
-  FillPolygon(medal, star, kGold, Flat(15));
-  Outline(medal);
-  out.Bmp8("gfx\\map\\shields\\shield_flarp_mon.bmp", medal, pal);
-  Sheet8(out, "shield_flarp_mon", medal, pal, 3);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1354,7 +1332,7 @@ void WriteInterface(Output& out) {
   Illustrations(out);
   DiplomacyStrip(out);
   WeddingPicture(out);
-  CheckBoxAndMedal(out);
+  HintCheckBox(out);
   Cursors(out);
   WindowTiles(out);
   ButtonSkins(out);

@@ -465,7 +465,6 @@ TEST_F(MediaContent, InterfacePicturesHaveTheirFrames) {
       {"gfx\\interface\\diplopup.bmp", 24, 1, 40, 26},
       {"gfx\\interface\\dipstrip.bmp", 8, 9, 0, 0},
       {"gfx\\interface\\btn_kryssruta_small.bmp", 8, 4, 64, 16},
-      {"gfx\\map\\shields\\shield_flarp_mon.bmp", 8, 1, 0, 0},
       {"gfx\\interface\\infopics\\infopic_1.bmp", 24, 1, 0, 0},
       {"gfx\\interface\\infopics\\infopic1.bmp", 24, 1, 0, 0},
       {"gfx\\interface\\infopics\\infopic2.bmp", 24, 1, 0, 0},
