@@ -11,6 +11,7 @@
 #include "frontend/front_end_screen.h"
 #include "frontend/screens/client_setup.h"
 #include "frontend/screens/connection.h"
+#include "frontend/screens/end_screens.h"
 #include "frontend/screens/host_setup.h"
 #include "frontend/screens/main_menu.h"
 #include "frontend/screens/single_player.h"
@@ -36,6 +37,9 @@ CFrontEndManager::CFrontEndManager() : CElement("Drawable") {
   };
   widget_services::Registered().frontEndActive = [this] { return IsActive(); };
   widget_services::Registered().showFrontEndScreen = [this](int id) { ShowScreen(id); };
+  widget_services::Registered().setGameResult = [this](const std::string& text, int countryId, int kind) {
+    SetShownGameResult(currentScreen_.get(), text, countryId, kind);
+  };
   SetScreenFactory(kMainMenu, [](CFrontEndScreen*) { return std::make_unique<CMainMenuScreen>(); });
   SetScreenFactory(kSinglePlayer,
                    [](CFrontEndScreen*) { return std::make_unique<CSinglePlayerScreen>(); });
@@ -49,12 +53,15 @@ CFrontEndManager::CFrontEndManager() : CElement("Drawable") {
   SetScreenFactory(kHostSetup, [](CFrontEndScreen* parent) {
     return std::make_unique<CHostSetupScreen>(parent);
   });
+  SetScreenFactory(kVictory, [](CFrontEndScreen*) { return std::make_unique<CVictoryScreen>(); });
+  SetScreenFactory(kDefeat, [](CFrontEndScreen*) { return std::make_unique<CDefeatScreen>(); });
 }
 
 CFrontEndManager::~CFrontEndManager() {
   receivers::Registered().frontEndHandleEvent = nullptr;
   widget_services::Registered().frontEndActive = nullptr;
   widget_services::Registered().showFrontEndScreen = nullptr;
+  widget_services::Registered().setGameResult = nullptr;
 }
 
 void CFrontEndManager::SetScreenFactory(int screenId, ScreenFactory factory) {

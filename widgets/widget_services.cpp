@@ -28,6 +28,9 @@ bool FrontEndActive() { return CallOr(g_hooks.frontEndActive, false); }
 void ShowFrontEndScreen(int screenId) {
   if (g_hooks.showFrontEndScreen) g_hooks.showFrontEndScreen(screenId);
 }
+void SetGameResult(const std::string& text, int countryId, int kind) {
+  if (g_hooks.setGameResult) g_hooks.setGameResult(text, countryId, kind);
+}
 bool IsMultiplayer() { return CallOr(g_hooks.isMultiplayer, false); }
 bool WaitingForPlayers() { return CallOr(g_hooks.waitingForPlayers, false); }
 bool NetworkGame() { return CallOr(g_hooks.networkGame, false); }

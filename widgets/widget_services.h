@@ -27,6 +27,9 @@ struct Hooks {
   // Front end (frontend/).
   std::function<bool()> frontEndActive;  // IsFrontEndActive: a front-end screen is shown
   std::function<void(int screenId)> showFrontEndScreen;  // CFrontEndManager::ShowScreen
+  // The shown end screen takes the game's result text and its texts for the country (kind 1:
+  // other major countries were in the game): CEndScreen::SetResultText and SetTexts.
+  std::function<void(const std::string& text, int countryId, int kind)> setGameResult;
 
   // Game session (world/).
   std::function<bool()> isMultiplayer;      // IsMultiplayer
@@ -69,6 +72,7 @@ void ResetHooks();
 // Calls through the table, with the defaults when an entry is not set.
 bool FrontEndActive();
 void ShowFrontEndScreen(int screenId);
+void SetGameResult(const std::string& text, int countryId, int kind);
 bool IsMultiplayer();
 bool WaitingForPlayers();
 bool NetworkGame();

@@ -305,6 +305,22 @@ void WriteFrontEnd(Output& out) {
   for (int y = 0; y < H / 2; ++y)
     for (int x = 0; x < W / 2; ++x) half.Set(x, y, bg.Get(x * 2, y * 2));
   out.AddToSheet("Front end (half size)", "bg_start.bmp", half);
+  // The victory and defeat screens: the same fjord in a golden dawn and under a dark sky.
+  struct Mood {
+    const char* name;
+    content::Rgb tint;
+    double amount;
+  };
+  for (const Mood& mood : {Mood{"bg_winner", {236, 178, 74}, 0.35}, Mood{"bg_loser", {40, 30, 44}, 0.55}}) {
+    ImageRgb tinted = bg;
+    for (content::Rgb& c : tinted.px) c = Mix(c, mood.tint, mood.amount);
+    NoKeyGreen(tinted);
+    out.Bmp24(folder + mood.name + ".bmp", tinted);
+    ImageRgb small(W / 4, H / 4);
+    for (int y = 0; y < H / 4; ++y)
+      for (int x = 0; x < W / 4; ++x) small.Set(x, y, tinted.Get(x * 4, y * 4));
+    out.AddToSheet("Front end (half size)", mood.name, small);
+  }
 
   struct Button {
     const char* name;

@@ -368,6 +368,12 @@ void CPlayerCountry::ShowGameResult() {
                               FormatArg::Str(GetText(won ? "GAME_WON" : "GAME_LOST"))});
   }
   widget_services::ShowFrontEndScreen(won ? kVictoryScreen : kDefeatScreen);
+  // Victory tells whether other major countries were in the game.
+  int otherMajors = 0;
+  for (int id = 1; id < kCountrySlotCount; ++id) {
+    if (g_Countries[id] && g_Countries[id] != this && g_Countries[id]->major) otherMajors = 1;
+  }
+  widget_services::SetGameResult(resultText_.substr(0, 255), GetCountryId(), otherMajors);
   CGraphics::Present();
   CGraphics::Present();
   if (g_Desktop) {

@@ -511,6 +511,8 @@ TEST_F(MediaContent, InterfacePicturesHaveTheirFrames) {
       {"gfx\\interface\\prickar.bmp", 8, 6, 0, 0},
       {"gfx\\interface\\infopics\\closeup_platta.bmp", 24, 1, 160, 96},
       {"gfx\\map\\shields\\shield_flarp_mon.bmp", 8, 1, 60, 60},
+      {"gfx\\interface\\frontend\\bg_winner.bmp", 24, 1, 800, 600},
+      {"gfx\\interface\\frontend\\bg_loser.bmp", 24, 1, 800, 600},
   };
   std::vector<Pic> all(std::begin(pics), std::end(pics));
   // The province window's close-ups: each kind in its three level classes.

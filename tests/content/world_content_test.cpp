@@ -613,6 +613,12 @@ TEST(WorldContent, TextDatabaseHoldsEveryKeyTheGameAsksFor) {
   for (const char* suffix : {"_HEADER", "_1", "_2", "_3", "_4", "_5"})
     keys.push_back(std::string("STANDARDGAME_INFO") + suffix);
   for (const char* k : {"END_BUTTON", "RESUME_BUTTON"}) keys.push_back(k);
+  // The victory and defeat screens.
+  for (const char* k : {"VICTORY_HEADING_1", "VICTORY_HEADING_2", "VICTORY_DESC_1", "VICTORY_DESC_2", "VICTORY_VP_1",
+                        "VICTORY_VP_2", "DEFEAT_HEADING", "DEFEAT_DESC", "DEFEAT_VP"})
+    keys.push_back(k);
+  // The OK button's label is the text of the key that FEOPT_OK names.
+  keys.push_back(GetText("FEOPT_OK"));
   // The province window and the build window.
   for (const char* k : {
     "UWB_CHURCH", "UWB_CASTLE", "UWB_MARKET", "UWB_FARM", "UWB_TOWN", "UWB_BARRACK", "UWB_FORT",
@@ -738,6 +744,9 @@ TEST(WorldContent, FormatTextsCarryTheirCallersConversions) {
       {"HINT_HEADER", "d"},
       {"PAUSEREMOVAL", "d"},
       {"PAUSETIMEOUT", "d"},
+      {"VICTORY_VP_1", "d"},
+      {"VICTORY_VP_2", "d"},
+      {"DEFEAT_VP", "d"},
   };
   // The effect texts of the event-choice window; the sign is a text.
   for (const Format& effect : std::vector<Format>{
