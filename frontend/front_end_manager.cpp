@@ -11,6 +11,7 @@
 #include "frontend/front_end_screen.h"
 #include "frontend/screens/client_setup.h"
 #include "frontend/screens/connection.h"
+#include "frontend/screens/credits.h"
 #include "frontend/screens/end_screens.h"
 #include "frontend/screens/host_setup.h"
 #include "frontend/screens/main_menu.h"
@@ -55,6 +56,7 @@ CFrontEndManager::CFrontEndManager() : CElement("Drawable") {
   });
   SetScreenFactory(kVictory, [](CFrontEndScreen*) { return std::make_unique<CVictoryScreen>(); });
   SetScreenFactory(kDefeat, [](CFrontEndScreen*) { return std::make_unique<CDefeatScreen>(); });
+  SetScreenFactory(kCredits, [](CFrontEndScreen*) { return std::make_unique<CCreditsScreen>(); });
 }
 
 CFrontEndManager::~CFrontEndManager() {

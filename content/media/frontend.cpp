@@ -305,6 +305,30 @@ void WriteFrontEnd(Output& out) {
   for (int y = 0; y < H / 2; ++y)
     for (int x = 0; x < W / 2; ++x) half.Set(x, y, bg.Get(x * 2, y * 2));
   out.AddToSheet("Front end (half size)", "bg_start.bmp", half);
+  // The credits: a gilt bar above and below, the fjord's night darkened behind the text.
+  {
+    ImageRgb bar(W, 20);
+    for (int y = 0; y < 20; ++y) {
+      const double t = std::abs(y - 9.5) / 9.5;
+      for (int x = 0; x < W; ++x) bar.Set(x, y, Scale(Rgb{214, 168, 70}, 1.0 - 0.6 * t));
+    }
+    for (int x = 0; x < W; ++x) {
+      bar.Set(x, 0, Rgb{30, 20, 12});
+      bar.Set(x, 19, Rgb{30, 20, 12});
+    }
+    NoKeyGreen(bar);
+    out.Bmp24(folder + "credits\\bar.bmp", bar);
+    out.AddToSheet("Front end", "credits bar", bar);
+    ImageRgb back(W, 560);
+    for (int y = 0; y < 560; ++y)
+      for (int x = 0; x < W; ++x) back.Set(x, y, Scale(bg.Get(x, y + 20), 0.45));
+    NoKeyGreen(back);
+    out.Bmp24(folder + "credits\\back.bmp", back);
+    ImageRgb small(W / 4, 140);
+    for (int y = 0; y < 140; ++y)
+      for (int x = 0; x < W / 4; ++x) small.Set(x, y, back.Get(x * 4, y * 4));
+    out.AddToSheet("Front end (half size)", "credits back", small);
+  }
   // The victory and defeat screens: the same fjord in a golden dawn and under a dark sky.
   struct Mood {
     const char* name;

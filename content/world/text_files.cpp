@@ -110,6 +110,14 @@ bool WriteDatabases(const std::string& out, const WorldData& data, const MapRast
   ok &= WriteText(out + "/db/event.txt", ToCp1252(data.events, "events.txt", problems), problems);
   ok &= WriteText(out + "/config/buttons.txt", ToCp1252(data.buttons, "buttons.txt", problems),
                   problems);
+  // db\credits.txt: its lines end in CR LF, as the credits screen reads them.
+  std::string credits;
+  for (char c : ToCp1252(data.credits, "credits.txt", problems)) {
+    if (c == '\r') continue;
+    if (c == '\n') credits += '\r';
+    credits += c;
+  }
+  ok &= WriteText(out + "/db/credits.txt", credits, problems);
 
   // db\revolt.txt: per country its capital, its home provinces and its neighbours.
   const ScenarioDef& first = data.scenarios.front();

@@ -373,6 +373,7 @@ bool LoadWorldData(const std::string& folder, WorldData* data, Problems* problem
   LoadScenario(folder, "nykoping", data, problems);
   LoadEvents(folder, data, problems);
   if (!ReadWholeFile(folder + "/buttons.txt", &data->buttons)) problems->Add("cannot read buttons.txt");
+  if (!ReadWholeFile(folder + "/credits.txt", &data->credits)) problems->Add("cannot read credits.txt");
   LoadNames(folder, "names_svenskar.txt", &data->namesSwedish, problems);
   LoadNames(folder, "names_danskar.txt", &data->namesDanish, problems);
   LoadNames(folder, "names_norskar.txt", &data->namesNorwegian, problems);

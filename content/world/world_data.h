@@ -104,6 +104,7 @@ struct WorldData {
   std::vector<ScenarioDef> scenarios;
   std::string events;  // events.txt with the province names resolved
   std::string buttons;  // buttons.txt, the in-game bar's buttons
+  std::string credits;  // credits.txt, the credits screen's text
   std::vector<std::string> namesSwedish, namesDanish, namesNorwegian;
 
   const ProvinceDef& Province(int id) const { return provinces[id - 1]; }

@@ -513,6 +513,8 @@ TEST_F(MediaContent, InterfacePicturesHaveTheirFrames) {
       {"gfx\\map\\shields\\shield_flarp_mon.bmp", 8, 1, 60, 60},
       {"gfx\\interface\\frontend\\bg_winner.bmp", 24, 1, 800, 600},
       {"gfx\\interface\\frontend\\bg_loser.bmp", 24, 1, 800, 600},
+      {"gfx\\interface\\frontend\\credits\\bar.bmp", 24, 1, 800, 20},
+      {"gfx\\interface\\frontend\\credits\\back.bmp", 24, 1, 800, 560},
   };
   std::vector<Pic> all(std::begin(pics), std::end(pics));
   // The province window's close-ups: each kind in its three level classes.
