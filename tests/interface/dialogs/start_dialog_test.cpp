@@ -22,6 +22,7 @@
 #include "widgets/image_button.h"
 #include "widgets/scroll_list.h"
 #include "widgets/text_label.h"
+#include "world/session/game_mode.h"
 #include "world/session/game_session.h"
 #include "world/session/globals.h"
 
@@ -148,6 +149,37 @@ TEST_F(StartDialog, AClickOnTheButtonOpensTheHintsWhenAskedFor) {
       break;
     }
   }
+}
+
+TEST_F(StartDialog, InANetworkGameTheButtonSendsThePlayersStart) {
+  g_GameSettings->record.showHints = 0;
+  game::ModeHooks mode;
+  mode.isMultiplayer = [] { return true; };
+  game::SetModeHooks(mode);
+  receivers::Registered().localPlayerIndex = [] { return 3; };
+  struct Role {
+    bool host;
+    bool sent;  // to every machine as well as here
+  };
+  for (const Role role : {Role{true, false}, Role{false, true}}) {
+    receivers::Registered().isServer = [host = role.host] { return host; };
+    auto* dialog = new CStartDialog(player_->GetCountryId());
+    dialog->SetText();
+    dialog->AddCloseButton();
+    g_Scheduler.Clear();
+    EXPECT_EQ(dialog->HandleEvent(KeyEvent(CStartDialog::kCloseKey).get()), 1);
+    delete dialog;
+    CKVEvent* start = g_Scheduler.PeekNext();
+    ASSERT_NE(start, nullptr) << role.host;
+    EXPECT_EQ(start->GetType(), _CKVEVT_PLAYER_START_);
+    EXPECT_EQ(ReadField(*start, CKVEvent_BOOTUP_READY::kPlayer), 3);
+    EXPECT_EQ(start->SendFlag(), role.sent) << role.host;
+    EXPECT_TRUE(start->HandleLocallyFlag());
+    g_Scheduler.Clear();
+  }
+  receivers::Registered().isServer = nullptr;
+  receivers::Registered().localPlayerIndex = nullptr;
+  game::SetModeHooks({});
 }
 
 using HintWindow = StartDialog;
