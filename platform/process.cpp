@@ -99,6 +99,12 @@ void ChildProcess::Kill() {
   pid_ = 0;
 }
 
+void ChildProcess::Terminate(int timeoutMs) {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGTERM);
+  if (!Wait(timeoutMs)) Kill();
+}
+
 std::string ComputerName() {
   char buf[256] = {};
   if (::gethostname(buf, sizeof buf - 1) != 0) return "Player";

@@ -33,6 +33,9 @@ class ChildProcess {
   bool Wait(int timeoutMs, int* status = nullptr);
   // Ends the child at once (SIGKILL) and reaps it.
   void Kill();
+  // Asks the child to end (SIGTERM), so that it can stop its own children, and reaps it;
+  // kills it when it has not ended within the time-out.
+  void Terminate(int timeoutMs);
 
  private:
   int pid_ = 0;

@@ -533,6 +533,7 @@ TEST(WorldContent, TextDatabaseHoldsEveryKeyTheGameAsksFor) {
                                    "FETCPIPX_IPADDRESS",
                                    "FETCP_FAIL",
                                    "FETCP_FAILTEXT",
+                                   "ULS_NAME_SERVER",
                                    "KB_NAME",
                                    "KB_NO_NAME_SERVER",
                                    "FEOPT_HEADER",
