@@ -18,6 +18,7 @@
 #include "interface/windows/eliminated_window.h"
 #include "interface/windows/event_choice_window.h"
 #include "frontend/front_end_screen.h"
+#include "frontend/screens/connection.h"
 #include "net/session/network.h"
 #include "widgets/desktop.h"
 #include "widgets/timed_message.h"
@@ -156,8 +157,9 @@ int WinMain(void*, void*, const char*, int) {
   ShowLoadingStep(*loadingBar, 20, "INIT_SOUND");
   // 21. The 101 sound effects.
   LoadSoundTable();
-  // 22. Network facade and session provider.
+  // 22. Network facade and session provider; the TCP/IP screen's user-location lookup.
   g_Network = new CNetwork(false);
+  CTcpIpScreen::RegisterUserLocationLookup();
   // 23. Loading bar: INIT_INTERFACE.
   ShowLoadingStep(*loadingBar, 44, "INIT_INTERFACE");
   // 24. Palettes, text-button skins, status colours, control types, window spans.

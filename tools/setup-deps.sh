@@ -3,6 +3,7 @@ vrek_packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libfreetype-dev libmd-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  dnsmasq-base nsd
   fonts-dejavu-core fonts-ebgaramond fonts-liberation
 )
 vrek_missing=()

@@ -13,6 +13,7 @@
 #include "media/picture.h"
 #include "net/session/network.h"
 #include "net/session/session.h"
+#include "net/user_location.h"
 #include "platform/timer.h"
 #include "widgets/dropdown.h"
 #include "widgets/edit_box.h"
@@ -260,6 +261,16 @@ int& CTcpIpScreen::SearchRounds() {
 CTcpIpScreen::UserLocator& CTcpIpScreen::Locator() {
   static UserLocator locator;
   return locator;
+}
+
+void CTcpIpScreen::RegisterUserLocationLookup() {
+  Locator() = [](const std::string& location, std::string& address) {
+    std::string nameServer = GetDefaultNameServer();
+    const std::optional<std::string> found = LocateUserIp(location, nameServer);
+    if (!found || g_UlsResultCode != kUlsSuccess) return false;
+    address = *found;
+    return true;
+  };
 }
 
 CTcpIpScreen::CTcpIpScreen() : CFrontEndScreen(kBackground) {

@@ -98,6 +98,9 @@ class CTcpIpScreen : public CFrontEndScreen {
   // the join stops on the screen without a message. The lookup registers itself here.
   using UserLocator = std::function<bool(const std::string& location, std::string& address)>;
   static UserLocator& Locator();
+  // Registers the user-location lookup there: the configured name server is asked, and
+  // only a found address (result 101) lets the join go on.
+  static void RegisterUserLocationLookup();
 
  private:
   // The join of the typed address; 1 when joined, else 3.

@@ -12,6 +12,8 @@
 #include "core/text_database.h"
 #include "core/text_format.h"
 #include "world/session/game_mode.h"
+#include "net/user_location.h"
+#include "tests/net/uls_servers.h"
 #include "tests/frontend/front_end_test_support.h"
 #include "widgets/desktop.h"
 #include "widgets/dropdown.h"
@@ -300,6 +302,48 @@ TEST_F(TcpIpScreen, AUserLocationJoinsTheLookedUpHostAndKeepsTheTypedText) {
   EXPECT_EQ(StoredAddress(), "astrid@example.test");
   Manager().ShowScreen(4);
   EXPECT_STREQ(Current<CTcpIpScreen>()->AddressBox()->Text(), "astrid@example.test");
+}
+
+// The registered lookup over real servers: the content's name server (127.0.0.1) is a
+// dnsmasq on a port of the test's own, whose "LX" record names a location server that
+// answers the host's address.
+TEST_F(TcpIpScreen, TheRegisteredLookupFindsTheHostThroughTheNameServer) {
+  if (uls_test::Dnsmasq::Program().empty())
+    GTEST_SKIP() << "dnsmasq is not installed (Debian package dnsmasq-base)";
+  auto host = HostOnAnyPort("Far game");
+  uls_test::TestLocationServer location;
+  ASSERT_TRUE(location.Start(1, HostText(*host)));
+  uls_test::Dnsmasq dns;
+  ASSERT_TRUE(dns.Start({"--txt-record=far.test,LX 1 0 " + std::to_string(location.Port()) +
+                         " 127.0.0.1"}));
+  SetNameServerPort(dns.Port());
+  CTcpIpScreen::RegisterUserLocationLookup();
+  ASSERT_TRUE(CTcpIpScreen::Locator());
+
+  // A user nobody knows: still here, no box.
+  Record(5, 5, 0);
+  g_GameSettings->SetHostAddress("astrid@nowhere.test");
+  Manager().ShowScreen(4);
+  PassDelay();
+  const int boxes = g_OpenMessageBoxes;
+  EXPECT_EQ(Send('j'), 3);
+  EXPECT_EQ(g_UlsResultCode, kUlsNotFound);
+  EXPECT_EQ(CurrentId(), 4);
+  EXPECT_EQ(g_OpenMessageBoxes, boxes);
+
+  // The typed location joins the host the location server named, and stays typed.
+  g_GameSettings->SetHostAddress("Astrid@Far.Test");
+  Manager().ShowScreen(4);
+  PassDelay();
+  Send('j');
+  SetNameServerPort(53);
+  EXPECT_EQ(g_UlsResultCode, kUlsSuccess);
+  EXPECT_EQ(CurrentId(), 5);
+  EXPECT_TRUE(g_Session->IsOpen());
+  EXPECT_EQ(StoredAddress(), "Astrid@Far.Test");
+  const auto requests = location.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].body, "astrid@far.test\n");
 }
 
 TEST_F(TcpIpScreen, BackAndHostStoreTheTypedAddress) {
