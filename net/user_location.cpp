@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "core/error.h"
 #include "core/text_database.h"
 #include "platform/random.h"
 #include "platform/socket.h"
@@ -24,6 +25,14 @@ platform::LcgRandom& Generator() {
 }
 
 void Fail(std::uint8_t code) { g_UlsResultCode = code; }
+
+// What another machine sent that the lookup refuses: a line in the log, a few a second.
+enum Fault { kFaultResponse = 1, kFaultId, kFaultBody };
+void Refuse(Fault fault, std::uint8_t code, const char* what) {
+  static CRateLimitedLog log;
+  log.Log(fault, "User location: %s\n", what);
+  g_UlsResultCode = code;
+}
 
 bool IsDomainCharacter(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
@@ -402,7 +411,7 @@ bool SendDnsQuery(const std::string& nameServer, std::span<const std::uint8_t> q
   socket.Close();
   if (response.size() < 2 || response[0] != query[2] || response[1] != query[3]) {
     response.clear();
-    Fail(kUlsDnsFailure);
+    Refuse(kFaultId, kUlsDnsFailure, "a DNS response to another query");
     return false;
   }
   return true;
@@ -411,7 +420,7 @@ bool SendDnsQuery(const std::string& nameServer, std::span<const std::uint8_t> q
 std::optional<DnsRecordList> ParseDnsResponse(std::span<const std::uint8_t> response) {
   const ResponseReader r(response);
   if (!r.Has(0, 4)) {
-    Fail(kUlsDnsFailure);
+    Refuse(kFaultResponse, kUlsDnsFailure, "a DNS response too short for its flags");
     return std::nullopt;
   }
   const int rcode = r.Byte(3) & 0x0F;
@@ -420,7 +429,7 @@ std::optional<DnsRecordList> ParseDnsResponse(std::span<const std::uint8_t> resp
     return std::nullopt;
   }
   if (!r.Has(0, 12)) {
-    Fail(kUlsDnsFailure);
+    Refuse(kFaultResponse, kUlsDnsFailure, "a DNS response too short for its counts");
     return std::nullopt;
   }
   const std::uint16_t questions = r.U16(4);
@@ -429,7 +438,7 @@ std::optional<DnsRecordList> ParseDnsResponse(std::span<const std::uint8_t> resp
   for (std::uint16_t q = 0; q < questions; ++q) {
     std::size_t end = 0;
     if (!r.SkipName(at, end) || !r.Has(end, 4)) {
-      Fail(kUlsDnsFailure);
+      Refuse(kFaultResponse, kUlsDnsFailure, "a DNS response with a broken question");
       return std::nullopt;
     }
     at = end + 4;
@@ -441,18 +450,18 @@ std::optional<DnsRecordList> ParseDnsResponse(std::span<const std::uint8_t> resp
     for (std::uint16_t i = 0; i < counts[s]; ++i) {
       std::size_t end = 0;
       if (!r.SkipName(at, end) || !r.Has(end, 10)) {
-        Fail(kUlsDnsFailure);
+        Refuse(kFaultResponse, kUlsDnsFailure, "a DNS record cut short");
         return std::nullopt;
       }
       const std::uint16_t type = r.U16(end);
       const std::size_t length = r.U16(end + 8);
       if (!r.Has(end + 10, length)) {
-        Fail(kUlsDnsFailure);
+        Refuse(kFaultResponse, kUlsDnsFailure, "a DNS record longer than the response");
         return std::nullopt;
       }
       DnsEntry entry;
       if (!BuildEntry(r, static_cast<std::uint8_t>(type), end + 10, length, entry)) {
-        Fail(kUlsDnsFailure);
+        Refuse(kFaultResponse, kUlsDnsFailure, "a DNS record with malformed data");
         return std::nullopt;
       }
       sections[s].entries.push_back(std::move(entry));
@@ -565,10 +574,13 @@ std::optional<std::string> AskLocationServer(const LocationServer& server,
     return std::nullopt;
   }
   const std::size_t length = static_cast<std::size_t>(header[1] << 8 | header[2]);
+  if (length > kUlsAnswerCapacity) {
+    Refuse(kFaultBody, kUlsNetworkFailure, "a location server's answer over 511 bytes");
+    return std::nullopt;
+  }
   std::string answer(length, '\0');
-  if (length > kUlsAnswerCapacity ||
-      (length > 0 && socket.ReceiveExact(answer.data(), length, deadline.Left()) !=
-                         platform::SocketStatus::kOk)) {
+  if (length > 0 &&
+      socket.ReceiveExact(answer.data(), length, deadline.Left()) != platform::SocketStatus::kOk) {
     Fail(kUlsNetworkFailure);
     return std::nullopt;
   }
