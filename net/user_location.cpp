@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <new>
 
 #include "core/error.h"
 #include "core/text_database.h"
@@ -290,6 +291,17 @@ std::uint8_t StatusCode(std::uint8_t status, bool signedRequest) {
   if (status == 10) return kUlsStatus10;
   if (status == 12 && signedRequest) return kUlsStatus12;
   return kUlsRefused;
+}
+
+// Runs the request; memory that runs out ends it with 104.
+template <class Answer, class Request>
+Answer OutOfMemoryGuard(Answer failed, Request request) {
+  try {
+    return request();
+  } catch (const std::bad_alloc&) {
+    Fail(kUlsNoMemory);
+    return failed;
+  }
 }
 
 // The location server of the address (checked and lower-cased), or nullopt with the code.
@@ -655,12 +667,21 @@ int SendSignedRequestTo(const LocationServer& server, const std::string& address
   return 1;
 }
 
+namespace {
+std::optional<std::string> Locate(const std::string& address, std::string& nameServer, int kind,
+                                  bool single) {
+  return OutOfMemoryGuard(std::optional<std::string>(), [&]() -> std::optional<std::string> {
+    std::string lowered = address;
+    const std::optional<LocationServer> server = ServerOf(lowered, nameServer);
+    if (!server) return std::nullopt;
+    return AskLocationServer(*server, lowered, kind, single);
+  });
+}
+}  // namespace
+
 std::optional<std::string> LocateUser(const std::string& address, std::string& nameServer,
                                       int kind) {
-  std::string lowered = address;
-  const std::optional<LocationServer> server = ServerOf(lowered, nameServer);
-  if (!server) return std::nullopt;
-  return AskLocationServer(*server, lowered, kind, false);
+  return Locate(address, nameServer, kind, false);
 }
 
 std::optional<std::string> LocateUserIp(const std::string& address, std::string& nameServer) {
@@ -672,27 +693,23 @@ std::optional<std::string> LocateUserKind2(const std::string& address, std::stri
 }
 
 std::optional<std::string> LocateUserOnce(const std::string& address, std::string& nameServer) {
-  std::string lowered = address;
-  const std::optional<LocationServer> server = ServerOf(lowered, nameServer);
-  if (!server) return std::nullopt;
-  return AskLocationServer(*server, lowered, 1, true);
+  return Locate(address, nameServer, 1, true);
 }
 
 std::optional<std::string> LocateUserKind2Once(const std::string& address,
                                                std::string& nameServer) {
-  std::string lowered = address;
-  const std::optional<LocationServer> server = ServerOf(lowered, nameServer);
-  if (!server) return std::nullopt;
-  return AskLocationServer(*server, lowered, 2, true);
+  return Locate(address, nameServer, 2, true);
 }
 
 namespace {
 int Signed(const std::string& address, const std::string& password, const std::string& ipv4,
            std::string& nameServer, int kind, bool single) {
-  std::string lowered = address;
-  const std::optional<LocationServer> server = ServerOf(lowered, nameServer);
-  if (!server) return 0;
-  return SendSignedRequestTo(*server, lowered, password, ipv4, kind, single);
+  return OutOfMemoryGuard(0, [&] {
+    std::string lowered = address;
+    const std::optional<LocationServer> server = ServerOf(lowered, nameServer);
+    if (!server) return 0;
+    return SendSignedRequestTo(*server, lowered, password, ipv4, kind, single);
+  });
 }
 }  // namespace
 

@@ -2,6 +2,14 @@
 
 #include "platform/process.h"
 
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+
 TEST(Process, RunsAndWaitsAndReportsMissingPrograms) {
   EXPECT_EQ(platform::RunProcessAndWait("true", {}), 0);
   EXPECT_EQ(platform::RunProcessAndWait("sh", {"-c", "exit 5"}), 5);
@@ -48,4 +56,31 @@ TEST(Process, ChildRunsInTheGivenFolder) {
     ASSERT_TRUE(nowhere.Wait(10000, &status));
     EXPECT_NE(status, 0);
   }
+}
+
+// Terminate asks first (the child's own clean-up runs), and kills a child that will not end.
+TEST(Process, TerminateAsksFirstAndKillsWhatStays) {
+  namespace fs = std::filesystem;
+  std::random_device seed;
+  const fs::path folder = fs::temp_directory_path() / ("vrek_terminate_" + std::to_string(::getpid()) +
+                                                       "_" + std::to_string(seed()));
+  fs::create_directories(folder);
+  const std::string mark = (folder / "cleaned").string();
+  platform::ChildProcess polite;
+  ASSERT_TRUE(polite.Start("sh", {"-c", "trap 'echo > \"" + mark + "\"; exit 0' TERM; "
+                                        "echo > \"" + mark + ".up\"; while :; do sleep 0.02; done"}));
+  for (int i = 0; i < 500 && !fs::exists(mark + ".up"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  polite.Terminate(5000);
+  EXPECT_FALSE(polite.IsRunning());
+  EXPECT_TRUE(fs::exists(mark)) << "the child's TERM handler did not run";
+
+  platform::ChildProcess stubborn;
+  ASSERT_TRUE(stubborn.Start("sh", {"-c", "trap '' TERM; while :; do sleep 0.02; done"}));
+  const auto start = std::chrono::steady_clock::now();
+  stubborn.Terminate(200);
+  EXPECT_FALSE(stubborn.IsRunning());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
 }
