@@ -5,6 +5,7 @@
 // the placeholder picture.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "content/media/output.h"
 
@@ -1318,6 +1319,144 @@ void CombatStripPictures(Output& out) {
   });
 }
 
+// ---------------------------------------------------------------------------------------
+// The event window and the message settings.
+
+// Fills a 24-bit frame strip: `frames` frames of fw x fh side by side, each drawn by the
+// function with its frame's left edge and state (0 plain, 1 over, 2 down, 3 disabled).
+ImageRgb FrameStrip(int fw, int fh, const std::function<void(ImageRgb&, int, int)>& frame) {
+  ImageRgb img(fw * 4, fh, kKeyGreen);
+  for (int st = 0; st < 4; ++st) frame(img, st * fw, st);
+  return img;
+}
+
+Rgb StateTint(Rgb c, int st) {
+  if (st == 1) return Scale(c, 1.15);
+  if (st == 2) return Scale(c, 0.8);
+  if (st == 3) {
+    const int g = (c.r + c.g + c.b) / 3;
+    return Rgb{static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(g),
+               static_cast<std::uint8_t>(g)};
+  }
+  return c;
+}
+
+Rgb Parchment(double x, double y) {
+  const double n = Fractal(x / 23.0, y / 17.0, 4, 41u);
+  return Mix(Rgb{196, 168, 116}, Rgb{238, 222, 180}, 0.35 + 0.65 * n);
+}
+
+// The event window: a dark oak board with a gilt rim (360 x 320, the window's size); the
+// open scroll over it, key green around the parchment; the rolled scroll as a button;
+// the page arrows and the page-number box.
+void EventWindowPictures(Output& out) {
+  const int w = 360, h = 320;
+  ImageRgb board(w, h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const double grain = Fractal(x / 90.0, y / 6.0, 4, 77u);
+      board.Set(x, y, Mix(Rgb{38, 24, 14}, Rgb{86, 56, 32}, grain));
+    }
+  }
+  for (int i = 0; i < 4; ++i) {
+    const Rgb c = i == 0 || i == 3 ? Rgb{24, 16, 10} : Rgb{200, 156, 64};
+    for (int x = i; x < w - i; ++x) {
+      board.Set(x, i, c);
+      board.Set(x, h - 1 - i, c);
+    }
+    for (int y = i; y < h - i; ++y) {
+      board.Set(i, y, c);
+      board.Set(w - 1 - i, y, c);
+    }
+  }
+  // A thin gilt rule under the header.
+  for (int x = 70; x < 290; ++x) board.Set(x, 54, Rgb{200, 156, 64});
+  out.Bmp24("gfx\\interface\\bgbox_event.bmp", board);
+  Sheet24(out, "bgbox_event", board);
+
+  ImageRgb open(w, h, kKeyGreen);
+  FillRectRgb(open, 66, 58, 294, 278, Parchment);
+  for (double rollY : {56.0, 280.0}) {
+    FillCapsuleRgb(open, {60, rollY}, {300, rollY}, 8.0, [](double x, double y) {
+      (void)x;
+      return Mix(Rgb{150, 120, 76}, Rgb{230, 210, 160}, 0.5 + 0.5 * std::sin(y * 0.4));
+    });
+    FillEllipseRgb(open, 58, rollY, 5, 9, Solid({110, 70, 36}));
+    FillEllipseRgb(open, 302, rollY, 5, 9, Solid({110, 70, 36}));
+  }
+  HardenKey(open);
+  out.Bmp24("gfx\\interface\\scroll_open.bmp", open);
+  Sheet24(out, "scroll_open", open);
+
+  // The rolled scroll: 276 x 64 a frame, tied with a red ribbon.
+  ImageRgb rolled = FrameStrip(276, 64, [](ImageRgb& img, int ox, int st) {
+    FillCapsuleRgb(img, {ox + 18.0, 32.0}, {ox + 258.0, 32.0}, 15.0, [st](double x, double y) {
+      const double roundness = 0.5 + 0.5 * std::cos((y - 32.0) / 15.0 * 1.4);
+      return StateTint(Mix(Parchment(x, y), Rgb{120, 96, 60}, 0.6 - 0.6 * roundness), st);
+    });
+    FillEllipseRgb(img, ox + 18.0, 32.0, 6, 15, Solid(StateTint({150, 120, 76}, st)));
+    FillEllipseRgb(img, ox + 18.0, 32.0, 3, 8, Solid(StateTint({90, 64, 36}, st)));
+    FillRectRgb(img, ox + 134.0, 16.0, ox + 142.0, 48.0, Solid(StateTint({170, 30, 30}, st)));
+  });
+  HardenKey(rolled);
+  out.Bmp24("gfx\\interface\\btn_scroll.bmp", rolled);
+  Sheet24(out, "btn_scroll", rolled);
+
+  for (int dir = -1; dir <= 1; dir += 2) {
+    ImageRgb arrow = FrameStrip(24, 20, [dir](ImageRgb& img, int ox, int st) {
+      FillCapsuleRgb(img, {ox + 8.0, 10.0}, {ox + 16.0, 10.0}, 8.5,
+                     Solid(StateTint({96, 62, 34}, st)));
+      const double cx = ox + 12.0 + (st == 2 ? 1 : 0);
+      const double tip = cx + dir * 5.0, back = cx - dir * 4.0;
+      FillPolygonRgb(img, {{tip, 10.0}, {back, 4.0}, {back, 16.0}},
+                     Solid(StateTint({236, 200, 90}, st)));
+    });
+    HardenKey(arrow);
+    const std::string name = dir > 0 ? "btn_eventpage_right" : "btn_eventpage_left";
+    out.Bmp24("gfx\\interface\\" + name + ".bmp", arrow);
+    Sheet24(out, name, arrow, 2);
+  }
+
+  ImageRgb box(30, 20);
+  FillRectRgb(box, 0, 0, 30, 20, Solid({96, 62, 34}));
+  FillRectRgb(box, 2, 2, 28, 18, Parchment);
+  out.Bmp24("gfx\\interface\\box_pagenumber.bmp", box);
+  Sheet24(out, "box_pagenumber", box, 2);
+}
+
+// The message settings: the list's dark panel (300 x 276, the list of 254 x 254 inside it
+// from (18, 10), its scrollbar to the right), and the icons of a log line and of a box.
+void MessageSettingsPictures(Output& out) {
+  const int w = 300, h = 276;
+  ImageRgb panel(w, h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const int d = std::min({x, y, w - 1 - x, h - 1 - y});
+      const double n = Fractal(x / 40.0, y / 40.0, 3, 23u);
+      Rgb c = Mix(Rgb{26, 20, 14}, Rgb{44, 34, 24}, n);
+      if (d == 0) c = {14, 10, 6};
+      if (d == 1) c = {160, 124, 56};
+      panel.Set(x, y, c);
+    }
+  }
+  out.Bmp24("gfx\\settings\\bg_settings_listbox.bmp", panel);
+  Sheet24(out, "bg_settings_listbox", panel);
+
+  ImageRgb log(16, 14, kKeyGreen);
+  FillRectRgb(log, 1, 1, 15, 13, Solid({230, 214, 170}));
+  for (int row : {4, 7, 10}) FillRectRgb(log, 3, row, 13, row + 1, Solid({70, 50, 30}));
+  out.Bmp24("gfx\\settings\\msg_setting_log.bmp", log);
+  Sheet24(out, "msg_setting_log", log, 3);
+
+  ImageRgb boxed(16, 14, kKeyGreen);
+  FillRectRgb(boxed, 0, 0, 16, 14, Solid({200, 156, 64}));
+  FillRectRgb(boxed, 2, 2, 14, 12, Solid({60, 40, 24}));
+  FillRectRgb(boxed, 4, 4, 12, 6, Solid({236, 222, 160}));
+  FillRectRgb(boxed, 6, 8, 10, 11, Solid({236, 222, 160}));
+  out.Bmp24("gfx\\settings\\msg_setting_box.bmp", boxed);
+  Sheet24(out, "msg_setting_box", boxed, 3);
+}
+
 }  // namespace
 
 void WriteInterface(Output& out) {
@@ -1347,6 +1486,8 @@ void WriteInterface(Output& out) {
   MinimapButtonBase(out);
   BarButtons(out);
   OrderAndSelectionPictures(out);
+  EventWindowPictures(out);
+  MessageSettingsPictures(out);
 }
 
 }  // namespace gen

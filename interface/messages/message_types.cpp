@@ -6,6 +6,7 @@
 #include "core/error.h"
 #include "core/text_database.h"
 #include "core/text_format.h"
+#include "interface/messages/event_window.h"
 #include "interface/messages/message_boxes.h"
 #include "interface/messages/message_log.h"
 #include "interface/messages/message_setup.h"
@@ -242,7 +243,12 @@ void PostEventMessage(int type, int country, const std::string& header, const st
                       const std::string& text2, int value) {
   if (!ValidType(type)) return;
   if (g_MessageTypes[type].mode == kMessageModeEvent) {
-    if (g_Displays.openEventWindow) g_Displays.openEventWindow(type, country, header, text1, text2, value);
+    // An event is shown whatever the type's settings.
+    if (g_Displays.openEventWindow) {
+      g_Displays.openEventWindow(type, country, header, text1, text2, value);
+    } else if (g_Desktop != nullptr) {
+      new CEventWindow(header, text1, text2, value);
+    }
     return;
   }
   Post(type, country, {header, text1, text2}, {text1, text2}, value, false);

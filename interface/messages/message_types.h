@@ -54,8 +54,9 @@ struct MessageBoxRequest {
   bool emphasiseSection4 = false;
 };
 
-// The displays the posts reach. An unset log line goes to g_MessageLog; unset boxes and an
-// unset event window show nothing (the box's log line still comes first).
+// The displays the posts reach, for those that replace them. Unset, a log line goes to
+// g_MessageLog, a box and the event window to the desktop's window layer (nothing without
+// a desktop; the box's log line still comes first).
 struct MessageDisplays {
   std::function<void(int type, const std::string& line, int value)> logLine;
   std::function<void(const MessageBoxRequest& request)> showBox;

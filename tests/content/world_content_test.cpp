@@ -671,7 +671,9 @@ TEST(WorldContent, TextDatabaseHoldsEveryKeyTheGameAsksFor) {
     keys.push_back(k);
   for (int i = 1; i <= 12; ++i) keys.push_back("HINT_" + std::to_string(i));
   for (const char* k : {"HISTORY", "DEFAULT", "CANCEL", "MESSAGE_HEADER_PROPERTIES", "DO_NOT_DISPLAY",
-                        "DISPLAY_TAB", "DISPLAY_IN_LOG", "DISPLAY_IN_BOX"})
+                        "DISPLAY_TAB", "DISPLAY_IN_LOG", "DISPLAY_IN_BOX", "MESSAGE_HEADER",
+                        "HEADER_MISSIONS_AND_MONARCHS", "HEADER_DIPLOMATIC",
+                        "HEADER_BATTLES_AND_MILITARY", "EVENTWINDOW_CLOSE", "EVENTWINDOW_GOTO"})
     keys.push_back(k);
   for (const char* month : {"JANUARY", "FEBRUARY", "MARCH", "APRIL", "MAY", "JUNE", "JULY",
                             "AUGUST", "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"})
