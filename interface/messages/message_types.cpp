@@ -9,6 +9,7 @@
 #include "interface/messages/event_window.h"
 #include "interface/messages/message_boxes.h"
 #include "interface/messages/message_log.h"
+#include "interface/messages/message_settings_window.h"
 #include "interface/messages/message_setup.h"
 #include "widgets/desktop.h"
 #include "world/combat/combat.h"
@@ -282,6 +283,7 @@ void RegisterMessages() {
   g_Displays.openSetupDialog = [](int type, int x, int y) {
     if (g_Desktop != nullptr && type >= 0 && type < kMessageTypeCount) new CMessageSetupDialog(type, CPoint{x, y});
   };
+  RegisterMessageSettingsWindow();
   RegisterMessageLog();
 }
 
@@ -295,5 +297,6 @@ void UnregisterMessages() {
   ProvinceHooksForUpdate().postGameMessageAt = nullptr;
   CombatNoticesForUpdate().postEventMessage = nullptr;
   g_Displays.openSetupDialog = nullptr;
+  UnregisterMessageSettingsWindow();
   UnregisterMessageLog();
 }
