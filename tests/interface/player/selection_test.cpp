@@ -1,8 +1,11 @@
 // Selection and move orders of the human player on the generated scenario: a click on an
 // army selects it, a drag of more than 16 pixels is a rectangle, a right click on a
-// neighbouring province orders the army there and a far one is refused.
+// neighbouring province orders the army there and a far one is refused. The fixture part
+// adds armies and fleets of its own on an own coast and its sea.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -19,6 +22,9 @@
 #include "tests/interface/map_game.h"
 #include "world/map/province.h"
 #include "world/session/save_services.h"
+#include "widgets/desktop.h"
+#include "widgets/message_box.h"
+#include "world/units/land_unit.h"
 #include "world/units/naval_unit.h"
 #include "world/units/unit.h"
 
@@ -365,6 +371,267 @@ TEST_F(SelectionTest, ArmiesOrderedOntoAFleetGoToItsSeaProvince) {
   // The cursor over the fleet says whether it can take the selection.
   PlaceMouse(onFleet->x, onFleet->y);
   EXPECT_EQ(player_->UpdateCursor(), hit->AsNavalUnit()->CanCarry(player_->Selection()) ? 5 : 4);
+}
+
+}  // namespace
+
+namespace {
+
+// A fixture on the generated map: an own coast with its sea, and units made there for
+// the test, two armies on the land and a fleet at sea.
+class SelectionFixtureTest : public SelectionTest {
+ protected:
+  // A desktop for the notices, made before the game as start-up makes it.
+  void SetUp() override {
+    g_Desktop = new CDesktop;
+    SelectionTest::SetUp();
+    if (HasFatalFailure()) return;
+    // An own coast with a land neighbour: the player's, or else one given to the player.
+    auto coastOf = [](int id) {
+      const CProvince* land = GetProvince(id);
+      if (!land || !land->IsLand() || !GetProvince(land->NeighbourAt(0))->IsLand()) return 0;
+      for (int slot = 0; slot < land->NeighbourCount(); ++slot) {
+        const CProvince* sea = GetProvince(land->NeighbourAt(slot));
+        if (sea && !sea->IsLand()) return sea->Number();
+      }
+      return 0;
+    };
+    for (int id : player_->ownedprovinces) {
+      if ((sea_ = coastOf(id)) != 0) {
+        coast_ = id;
+        break;
+      }
+    }
+    for (int id = 1; id <= 138 && coast_ == 0; ++id) {
+      if ((sea_ = coastOf(id)) != 0) coast_ = id;
+    }
+    ASSERT_NE(coast_, 0) << "the map has no coast";
+    GetProvince(coast_)->SetOwnerQuiet(player_);
+    GetProvince(GetProvince(coast_)->NeighbourAt(0))->SetOwnerQuiet(player_);
+    ASSERT_NE(coast_, 0) << "the player has no coast";
+    for (int id = 1; id <= 138; ++id) g_Provinces[id].visible = true;
+    const CMapPoint centre = GetProvince(coast_)->GetCenter();
+    SetViewCenter(centre.x, centre.y);
+  }
+  void TearDown() override {
+    SelectionTest::TearDown();
+    delete g_Desktop;
+    g_Desktop = nullptr;
+  }
+  CLandUnit* Army(int province, float troops) {
+    auto* army = new CLandUnit(player_);
+    army->AssignNewId();
+    army->troops[0] = troops;
+    army->ResetState();
+    player_->units.Append(army);
+    army->SetLocation(province);
+    army->EnterProvince(province);
+    return army;
+  }
+  CNavalUnit* Fleet(int province, std::initializer_list<float> ships) {
+    auto* fleet = new CNavalUnit(player_);
+    fleet->AssignNewId();
+    int i = 0;
+    for (float n : ships) fleet->ships[i++] = n;
+    fleet->ResetState();
+    player_->units.Append(fleet);
+    fleet->SetLocation(province);
+    fleet->EnterProvince(province);
+    return fleet;
+  }
+  // The screen box around the units' pictures.
+  CRect BoxAround(std::initializer_list<CUnit*> units) {
+    CRect box{10000, 10000, -10000, -10000};
+    for (CUnit* unit : units) {
+      const CPoint world = unit->sprite->GetPosition();
+      const CPoint at = WorldToScreen(world.x, world.y);
+      box.left = std::min(box.left, at.x - 30);
+      box.top = std::min(box.top, at.y - 30);
+      box.right = std::max(box.right, at.x + 30);
+      box.bottom = std::max(box.bottom, at.y + 30);
+    }
+    return box;
+  }
+  void Drag(const CRect& box) {
+    Click(_CKVEVT_MOUSELBDOWN_, box.left, box.top);
+    PlaceMouse(box.right, box.bottom);
+    Click(_CKVEVT_MOUSELBUP_, box.right, box.bottom);
+  }
+  // A screen point where the hit test answers the code (and the unit, when given).
+  std::optional<CPoint> PointWithCode(int code, const CUnit* unit, const CPoint& near) {
+    for (int dy = -40; dy <= 40; ++dy) {
+      for (int dx = -40; dx <= 40; ++dx) {
+        if (player_->HitTest(near.x + dx, near.y + dy) == code && (!unit || player_->HitObject() == unit)) {
+          return CPoint{near.x + dx, near.y + dy};
+        }
+      }
+    }
+    return std::nullopt;
+  }
+  CPoint ScreenOf(const CUnit* unit) {
+    const CPoint world = unit->sprite->GetPosition();
+    return WorldToScreen(world.x, world.y);
+  }
+  // A point of a neighbour of the province that the unit can reach, of the kind asked.
+  std::optional<CPoint> ReachableNeighbour(CUnit* unit, int province, bool land, int* number = nullptr) {
+    const CProvince* from = GetProvince(province);
+    for (int slot = 0; slot < from->NeighbourCount(); ++slot) {
+      const int n = from->NeighbourAt(slot);
+      if (GetProvince(n)->IsLand() != land || !unit->CanReachProvince(n) || !IsProvinceOnScreen(n)) continue;
+      if (std::optional<CPoint> at = PointIn(n)) {
+        if (number) *number = n;
+        return at;
+      }
+    }
+    return std::nullopt;
+  }
+  int MessageBoxes() {
+    int n = 0;
+    for (CElement* window : g_Desktop->WindowLayer()) n += dynamic_cast<CMessageBox*>(window) ? 1 : 0;
+    return n;
+  }
+
+  int coast_ = 0;
+  int sea_ = 0;
+};
+
+TEST_F(SelectionFixtureTest, ARectangleTakesTheArmiesAndAShiftRectangleAddsNoFleet) {
+  CLandUnit* first = Army(coast_, 1000);
+  CLandUnit* second = Army(coast_, 2000);
+  CNavalUnit* fleet = Fleet(sea_, {2, 0, 0});
+  DrawFrame();
+  Drag(BoxAround({first, second, fleet}));
+  EXPECT_TRUE(player_->Selection().Contains(first));
+  EXPECT_TRUE(player_->Selection().Contains(second));
+  EXPECT_FALSE(player_->Selection().Contains(fleet));
+  EXPECT_EQ(player_->Selection().kind, 0);
+  for (CUnit* unit : player_->Selection()) EXPECT_TRUE(unit->IsLandUnit());
+  const int before = player_->Selection().Count();
+
+  g_Input->OnKeyDown(VK_SHIFT, 0);
+  Drag(BoxAround({fleet}));
+  g_Input->OnKeyUp(VK_SHIFT, 0);
+  EXPECT_EQ(player_->Selection().Count(), before);
+  EXPECT_FALSE(player_->Selection().Contains(fleet));
+
+  // A Shift click on a selected army takes it out.
+  DrawFrame();
+  const std::optional<CPoint> on = PointWithCode(1, nullptr, ScreenOf(second));
+  ASSERT_TRUE(on.has_value());
+  CUnit* hit = player_->HitObject();
+  ASSERT_TRUE(player_->Selection().Contains(hit));
+  g_Input->OnKeyDown(VK_SHIFT, 0);
+  Click(_CKVEVT_MOUSELBDOWN_, on->x, on->y);
+  Click(_CKVEVT_MOUSELBUP_, on->x, on->y);
+  g_Input->OnKeyUp(VK_SHIFT, 0);
+  EXPECT_FALSE(player_->Selection().Contains(hit));
+  EXPECT_EQ(player_->Selection().Count(), before - 1);
+}
+
+TEST_F(SelectionFixtureTest, ThreeFleetsGiveThreeSoundsAndThreeArmiesOne) {
+  std::vector<CUnit*> fleets = {Fleet(sea_, {2, 0, 0}), Fleet(sea_, {1, 1, 0}), Fleet(sea_, {3, 0, 0})};
+  std::vector<CUnit*> armies = {Army(coast_, 1000), Army(coast_, 1500), Army(coast_, 500)};
+  DrawFrame();
+  struct Case {
+    const std::vector<CUnit*>* units;
+    int province;
+    bool land;
+    std::size_t sounds;
+  };
+  for (const Case& c : {Case{&fleets, sea_, false, 3}, Case{&armies, coast_, true, 1}}) {
+    player_->Selection().HidePathsAndClear();
+    for (CUnit* unit : *c.units) player_->SelectUnit(unit);
+    int target = 0;
+    const std::optional<CPoint> at = ReachableNeighbour(c.units->front(), c.province, c.land, &target);
+    if (!at) {
+      ADD_FAILURE() << "no reachable neighbour of " << c.province << " on the screen";
+      continue;
+    }
+    sound_.played.clear();
+    EXPECT_EQ(Click(_CKVEVT_MOUSERBUP_, at->x, at->y), 3);
+    EXPECT_EQ(sound_.played.size(), c.sounds) << c.province;
+    if (c.land && !sound_.played.empty()) {
+      EXPECT_GE(sound_.played.front(), 31);
+      EXPECT_LE(sound_.played.front(), 33);
+    }
+    g_Scheduler.DispatchDue();
+    for (CUnit* unit : *c.units) EXPECT_EQ(unit->GetDestination(), target) << unit->Id().number;
+  }
+}
+
+TEST_F(SelectionFixtureTest, AShiftRightClickAddsAWaypointWithoutASound) {
+  CLandUnit* army = Army(coast_, 1000);
+  DrawFrame();
+  player_->SelectUnit(army);
+  int target = 0;
+  const std::optional<CPoint> at = ReachableNeighbour(army, coast_, true, &target);
+  ASSERT_TRUE(at.has_value());
+  sound_.played.clear();
+  g_Input->OnKeyDown(VK_SHIFT, 0);
+  EXPECT_EQ(Click(_CKVEVT_MOUSERBUP_, at->x, at->y), 3);
+  g_Input->OnKeyUp(VK_SHIFT, 0);
+  EXPECT_TRUE(sound_.played.empty());
+  g_Scheduler.DispatchDue();
+  EXPECT_EQ(army->GetDestination(), target);
+}
+
+TEST_F(SelectionFixtureTest, ArmiesTooManyForTheFleetsShowNoLoad) {
+  CNavalUnit* fleet = Fleet(sea_, {1, 0, 0});
+  CLandUnit* army = Army(coast_, 100000);
+  DrawFrame();
+  player_->SelectUnit(army);
+  ASSERT_FALSE(CUnitList::CanFleetsCarry(GetProvince(sea_)->units, player_->Selection()));
+  const std::optional<CPoint> on = PointWithCode(1, nullptr, ScreenOf(fleet));
+  ASSERT_TRUE(on.has_value());
+  ASSERT_TRUE(player_->HitObject()->IsNavalUnit());
+  const int boxes = MessageBoxes();
+  sound_.played.clear();
+  EXPECT_EQ(Click(_CKVEVT_MOUSERBUP_, on->x, on->y), 3);
+  EXPECT_EQ(MessageBoxes(), boxes + 1);
+  EXPECT_TRUE(sound_.played.empty());
+  g_Scheduler.DispatchDue();
+  EXPECT_NE(army->GetDestination(), sea_);
+
+  // A small army fits: it is ordered to the fleet's sea, and no notice comes.
+  player_->Selection().HidePathsAndClear();
+  CLandUnit* small = Army(coast_, 1);
+  player_->SelectUnit(small);
+  ASSERT_TRUE(CUnitList::CanFleetsCarry(GetProvince(sea_)->units, player_->Selection()));
+  DrawFrame();
+  const std::optional<CPoint> again = PointWithCode(1, nullptr, ScreenOf(fleet));
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ(Click(_CKVEVT_MOUSERBUP_, again->x, again->y), 3);
+  EXPECT_EQ(MessageBoxes(), boxes + 1);
+  g_Scheduler.DispatchDue();
+  if (small->CanReachProvince(sea_)) EXPECT_EQ(small->GetDestination(), sea_);
+}
+
+TEST_F(SelectionFixtureTest, ACarriedArmysMarkerSelectsItsFleet) {
+  CNavalUnit* fleet = Fleet(sea_, {4, 0, 0});
+  CLandUnit* army = Army(coast_, 1);
+  army->BoardOrLand(sea_, fleet);
+  ASSERT_EQ(army->carrier, fleet);
+  player_->SelectUnit(fleet);
+  DrawFrame();
+  ASSERT_NE(fleet->strengthBar, nullptr);
+  const CPoint world = fleet->strengthBar->GetPosition();
+  const std::optional<CPoint> marker = PointWithCode(11, army, WorldToScreen(world.x, world.y));
+  ASSERT_TRUE(marker.has_value());
+  // With a second fleet selected as well, the click leaves the carrier alone selected.
+  CNavalUnit* other = Fleet(sea_, {1, 0, 0});
+  player_->SelectUnit(other);
+  ASSERT_EQ(player_->HitTest(marker->x, marker->y), 11);
+  Click(_CKVEVT_MOUSELBDOWN_, marker->x, marker->y);
+  EXPECT_EQ(Click(_CKVEVT_MOUSELBUP_, marker->x, marker->y), 3);
+  if (player_->Buttons().GetButton(17) == nullptr) {
+    // Without the unload button the fleet stays selected alone.
+    EXPECT_EQ(player_->Selection().Count(), 1);
+    EXPECT_TRUE(player_->Selection().Contains(fleet));
+    EXPECT_FALSE(player_->Selection().Contains(other));
+  } else {
+    // The unload button gives the fleet's place in the selection to its armies.
+    EXPECT_TRUE(player_->Selection().Contains(fleet) || player_->Selection().Contains(army));
+  }
 }
 
 }  // namespace
