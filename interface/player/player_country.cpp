@@ -19,6 +19,7 @@
 #include "core/text_database.h"
 #include "core/text_format.h"
 #include "media/graphics.h"
+#include "media/palette.h"
 #include "interface/map_view/view_state.h"
 #include "interface/player/map_dots.h"
 #include "interface/player/combat_strip.h"
@@ -300,8 +301,19 @@ void CPlayerCountry::UpdateZoomButtons() {
   if (g_MapZoom == 1) buttons_.Disable(kZoomOutButton);
 }
 
+void CPlayerCountry::RefreshShieldButton() {
+  InterfaceButton* button = buttons_.GetButton(kVictoryPointButton);
+  if (!button) return;
+  button->LoadImage(GetShieldButtonFileName(GetCountryId()));
+  button->SetPalette(GetPalette("flag palette.bmp"));
+  button->SetFrameCount(CImageButton::kFrameCount);
+  button->SetFrame(button->IsDisabled() ? CImageButton::kDisabledFrame
+                                        : (button->IsDown() ? CImageButton::kDownFrame : CImageButton::kPlainFrame));
+}
+
 void CPlayerCountry::OnStarted() {
   for (int id = kFirstMapProvince; id <= kLastMapProvince; ++id) InvalidateProvince(id);
+  RefreshShieldButton();
   RequestRefresh();
   ResetProvinceDisplayStates();
   if (const CProvince* capital = GetCapitalProvince()) {

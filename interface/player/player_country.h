@@ -118,6 +118,9 @@ class CPlayerCountry : public CCountry, public CInputHandler, public CButtonComm
   // windows of the desktop go.
   void ShowGameResult();
   const std::string& ResultText() const { return resultText_; }
+  // The victory-point button shows the country's shield (also after the player was moved to
+  // another country).
+  void RefreshShieldButton();
   // The yearly auto-save (host only, never in a tutorial).
   void AutoSaveStep();
   // Shows own provinces and their neighbours, allies, own constructions, and the provinces

@@ -16,6 +16,7 @@
 #include "interface/map_view/view_state.h"
 #include "interface/player/map_dots.h"
 #include "interface/player/player_country.h"
+#include "media/palette.h"
 #include "tests/interface/interface_test_support.h"
 #include "tests/interface/map_game.h"
 #include "widgets/button_window.h"
@@ -95,6 +96,13 @@ TEST_F(PlayerCountryTest, TheFactoryMakesItWithItsButtons) {
   CKVEventPlain started(_CKVEVT_GAME_STARTED_, player_->Id());
   player_->HandleEvent(&started);
   EXPECT_EQ(g_ViewCenter, expected);
+  // The victory-point button shows the country's shield, on the flag palette.
+  InterfaceButton* shield = player_->Buttons().GetButton(28);
+  ASSERT_NE(shield, nullptr);
+  EXPECT_STREQ(shield->GetImageName(), GetShieldButtonFileName(player_->GetCountryId()));
+  EXPECT_EQ(shield->FrameCount(), 4);
+  EXPECT_EQ(shield->GetPalette(), GetPalette("flag palette.bmp"));
+  EXPECT_NE(shield->Image(), nullptr);
   EXPECT_EQ(g_MapLayers, kDefaultMapLayers);
   EXPECT_EQ(g_Provinces[1].redraw, 1);
   EXPECT_TRUE(capital->visible);
