@@ -1,6 +1,7 @@
 // The two frame routines.
 #include "app/spine.h"
 #include "core/draw_list.h"
+#include "interface/player/console.h"
 #include "interface/player/player_country.h"
 #include "media/image.h"
 #include "frontend/front_end_manager.h"
@@ -47,6 +48,7 @@ void GameFrame() {
   if (!IsFrontEndActive() && g_GameSession && g_GameSession->started && !g_GameSession->surrendered &&
       g_DrawList) {
     g_DrawList->DrawAll();
+    if (g_Console) g_Console->Draw(0);
   }
   // 8. End of game: a black screen, the result, and the game goes.
   if (g_GameSession && g_GameSession->result != 0) {

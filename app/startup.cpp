@@ -13,6 +13,7 @@
 #include "interface/map_view/map_view_hooks.h"
 #include "interface/messages/message_log.h"
 #include "interface/messages/message_types.h"
+#include "interface/player/console.h"
 #include "interface/player/player_country.h"
 #include "interface/dialogs/start_dialog.h"
 #include "interface/windows/eliminated_window.h"
@@ -176,6 +177,7 @@ int WinMain(void*, void*, const char*, int) {
   RegisterEventChoiceWindow();
   RegisterEliminatedWindow();
   RegisterMessages();
+  RegisterConsole();
   RegisterStartDialog();
   // 26. Window tiles.
   g_WindowTiles16 = new CWindowTiles;
@@ -248,6 +250,7 @@ void Shutdown() {
   // 4. Sound, console.
   delete g_Sound;
   g_Sound = nullptr;
+  DestroyConsole();
   // 5. Map data and map view.
   StopWorldMap();
   DestroyMapView();
@@ -255,6 +258,7 @@ void Shutdown() {
   UnregisterEliminatedWindow();
   UnregisterStartDialog();
   UnregisterMessages();
+  UnregisterConsole();
   // 6. Desktop, window tiles, front-end shadows, window spans.
   delete g_Desktop;
   g_Desktop = nullptr;
