@@ -244,6 +244,7 @@ void CConsole::Execute(const std::string& line) {
     PrintText("[CHEAT] Brannok IS NOT bad, and restracts 1000 Victory Points from you!\n");
   } else if (cheats && Is(word, "woblicrast")) {
     if (own != nullptr) own->RequestGodMode(!own->godMode);
+    if (CPlayerCountry* player = PlayerCountry()) player->RefreshShieldButton();
     PrintText(own != nullptr && own->godMode ? "[CHEAT ON] Playing like a god !\n"
                                              : "[CHEAT OFF] Playing like everybody else...\n");
   } else if (cheats && Is(word, "pelvoharg")) {
