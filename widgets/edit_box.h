@@ -39,6 +39,7 @@ class CEditBox : public CElement, public CInputHandler {
   void SetText(const char* text);
   // "%" and three digits (blue, green, red); any other length changes nothing.
   void SetColourCode(const char* code);
+  void SetColour(std::uint16_t colour) { colour_ = colour; }
 
   const char* Text() const { return buffer_.data(); }
   int TextLength() const;

@@ -36,6 +36,8 @@ bool WaitingForPlayers() { return CallOr(g_hooks.waitingForPlayers, false); }
 bool NetworkGame() { return CallOr(g_hooks.networkGame, false); }
 int OwnPlayerId() { return CallOr(g_hooks.ownPlayerId, 0); }
 std::vector<ChatPlayer> Players() { return CallOr(g_hooks.players, std::vector<ChatPlayer>{}); }
+void SetChatRecipient(int index, bool on) { CallIfSet(g_hooks.setChatRecipient, index, on); }
+void DropPlayer(int playerId) { CallIfSet(g_hooks.dropPlayer, playerId); }
 bool ModalDialogOpen() { return CallOr(g_hooks.modalDialogOpen, false); }
 int MapViewInput(CKVEvent* event) { return CallOr(g_hooks.mapViewInput, 0, event); }
 int PassEventToDialog(CKVEvent* event) { return CallOr(g_hooks.passEventToDialog, 0, event); }

@@ -16,11 +16,14 @@ namespace widget_services {
 
 using EventHook = std::function<int(CKVEvent*)>;
 
-// One row of the session's player table, as the chat line reads it.
+// One row of the session's player table, as the chat and the player-dropped dialog read it.
 struct ChatPlayer {
   int playerId = 0;
   int countryId = 0;
-  bool chatRecipient = false;
+  bool chatRecipient = false;  // chat lines go to this player
+  std::string name;
+  int lag = 0;  // raw timer periods since his last ping
+  bool ready = false;
 };
 
 struct Hooks {
@@ -39,6 +42,10 @@ struct Hooks {
   std::function<bool()> networkGame;                 // the session's networked flag
   std::function<int()> ownPlayerId;                  // the player id of the own table entry
   std::function<std::vector<ChatPlayer>()> players;  // the player table, in table order
+  // Whether chat lines go to the player at the table index.
+  std::function<void(int index, bool on)> setChatRecipient;
+  // The host drops the player from the session (his connection is closed).
+  std::function<void(int playerId)> dropPlayer;
 
   // In-game interface (interface/).
   std::function<bool()> modalDialogOpen;  // g_ModalDialog is set (its events: receivers)
@@ -78,6 +85,8 @@ bool WaitingForPlayers();
 bool NetworkGame();
 int OwnPlayerId();
 std::vector<ChatPlayer> Players();
+void SetChatRecipient(int index, bool on);
+void DropPlayer(int playerId);
 bool ModalDialogOpen();
 int MapViewInput(CKVEvent* event);
 int PassEventToDialog(CKVEvent* event);

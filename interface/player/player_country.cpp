@@ -21,6 +21,7 @@
 #include "media/graphics.h"
 #include "media/palette.h"
 #include "interface/map_view/view_state.h"
+#include "interface/player/chat.h"
 #include "interface/player/map_dots.h"
 #include "interface/player/combat_strip.h"
 #include "interface/messages/diplomacy_popups.h"
@@ -184,6 +185,7 @@ CPlayerCountry::CPlayerCountry() : pause_(std::make_unique<CPauseElement>(this))
   selectedBar_ = std::make_unique<CSprite>("gfx\\interface\\statusbarselect.bmp");
   selectedBar_->SetFrameCount(kSelectedBarFrames);
   selectedBar_->SetTicksPerFrame(kSelectedBarFrameTime);
+  if (widget_services::NetworkGame()) chatLog_ = std::make_unique<CChatLog>();
 }
 
 CPlayerCountry::~CPlayerCountry() {
@@ -192,6 +194,7 @@ CPlayerCountry::~CPlayerCountry() {
   for (CElement* popup : popups_) popups.push_back(popup);
   for (CElement* popup : popups) delete popup;
   delete std::exchange(infoWindow_, nullptr);
+  delete std::exchange(chatPanel_, nullptr);
   DeleteOrderAnimations();
   if (g_DrawList) {
     g_DrawList->RemoveAll(layer_.get());
@@ -210,6 +213,7 @@ int CPlayerCountry::HandleEvent(CKVEvent* event) {
   if (!event) return 0;
   if (const int answer = pause_ ? pause_->HandleEvent(event) : 0) return answer;
   const int type = event->GetType();
+  if (chatLog_) chatLog_->HandleEvent(event);
   if (type == _CKVEVT_TIMER_TICK_LOOP_ && g_MessageLog) g_MessageLog->TrimOnTick();
   switch (type) {
     case _CKVEVT_TIMER_MONTH_:
@@ -433,6 +437,19 @@ void CPlayerCountry::RefreshFog() {
   }
 }
 
+void CPlayerCountry::OpenChatPanel() {
+  if (!widget_services::NetworkGame()) return;
+  if (chatPanel_ != nullptr) {
+    chatPanel_->focused = true;
+    return;
+  }
+  if (g_MessageLog) {
+    g_MessageLog->SaveShown();
+    g_MessageLog->visible = false;
+  }
+  chatPanel_ = new CChatEntryPanel(8, 560);
+}
+
 void CPlayerCountry::SetInfoWindow(CButtonWindow* window) {
   if (window == infoWindow_) return;
   delete std::exchange(infoWindow_, window);
@@ -518,6 +535,13 @@ void RegisterPlayerCountry() {
     return player ? player->PassEventToDialog(event) : 0;
   };
   widgets.dialogOpen = [] { return false; };
+  widgets.chatPanel = []() -> CEditBox* {
+    CPlayerCountry* player = PlayerCountry();
+    return player ? player->ChatPanel() : nullptr;
+  };
+  widgets.forgetChatPanel = [] {
+    if (CPlayerCountry* player = PlayerCountry()) player->ForgetChatPanel();
+  };
   widgets.setInfoWindow = [](CButtonWindow* window) {
     if (CPlayerCountry* player = PlayerCountry()) player->SetInfoWindow(window);
   };
@@ -551,6 +575,8 @@ void UnregisterPlayerCountry() {
   widget_services::Hooks& widgets = widget_services::Registered();
   widgets.passEventToDialog = nullptr;
   widgets.dialogOpen = nullptr;
+  widgets.chatPanel = nullptr;
+  widgets.forgetChatPanel = nullptr;
   widgets.setInfoWindow = nullptr;
   widgets.clearInfoWindow = nullptr;
   UnitServicesForUpdate().drawSelectionMarker = nullptr;

@@ -17,6 +17,8 @@
 #include "world/units/unit_list.h"
 
 class CButtonWindow;
+class CChatEntryPanel;
+class CChatLog;
 class CCombatStrip;
 class CDiploPopup;
 class CFramedWindow;
@@ -201,6 +203,15 @@ class CPlayerCountry : public CCountry, public CInputHandler, public CButtonComm
   // The pause state of the game; it gets every event first and is drawn at 2400.
   CPauseElement* Pause() const { return pause_.get(); }
 
+  // The chat of a network game: the entry panel between Shift+F12 and the sending of its
+  // line (the desktop deletes it then and the country forgets it), and the log of lines.
+  CChatEntryPanel* ChatPanel() const { return chatPanel_; }
+  void ForgetChatPanel() { chatPanel_ = nullptr; }
+  // Shift+F12: the open panel takes the focus again; else the message log is hidden (its
+  // state kept) and the panel made at (8, 560). Only in a network game.
+  void OpenChatPanel();
+  CChatLog* ChatLog() const { return chatLog_.get(); }
+
   CButtonArea& Buttons() { return buttons_; }
   // The minimap dots; the desktop keeps them while there is one.
   CMapDots* GetMapDots() const { return dots_; }
@@ -214,6 +225,8 @@ class CPlayerCountry : public CCountry, public CInputHandler, public CButtonComm
   void CheckVictoryPoints();
   int OnUnitKey(CKVEvent* event);
   void DrawSaveNotice();
+  // Mode 0 with the units layer on: the carried armies and the drag rectangle.
+  void DrawCarriedAndDrag();
   void DrawTopBar();
   void DrawCombatStrips();
   void DrawTooltip();
@@ -268,6 +281,8 @@ class CPlayerCountry : public CCountry, public CInputHandler, public CButtonComm
   std::unique_ptr<CFramedWindow> tooltipFrame_;
   TooltipBox lastTooltip_;
   std::unique_ptr<CCombatStrip> combatStrip_;
+  CChatEntryPanel* chatPanel_ = nullptr;
+  std::unique_ptr<CChatLog> chatLog_;
   int dateWidth_ = 0;
 };
 

@@ -15,6 +15,7 @@
 #include "interface/map_view/view_state.h"
 #include "interface/player/player_country.h"
 #include "interface/player/pause_element.h"
+#include "interface/player/chat.h"
 #include "interface/windows/build_window.h"
 #include "interface/windows/diplomacy_window.h"
 #include "interface/windows/province_window.h"
@@ -732,7 +733,14 @@ int CPlayerCountry::Draw(int mode) {
     }
     return 0;
   }
-  if (mode != 0 || !(g_MapLayers & kMapLayerUnits)) return 0;
+  if (mode != 0) return 0;
+  if (g_MapLayers & kMapLayerUnits) DrawCarriedAndDrag();
+  if (chatPanel_) chatPanel_->Draw(0);
+  if (chatLog_) chatLog_->Draw(0);
+  return 0;
+}
+
+void CPlayerCountry::DrawCarriedAndDrag() {
   // Carried armies that are selected or on their way, drawn as one stack; the temporary list
   // hides their paths as it goes, so carried armies show no path arrows.
   {
@@ -743,7 +751,7 @@ int CPlayerCountry::Draw(int mode) {
     }
     if (!carried.IsEmpty()) carried.DrawAllRoles(false, 0);
   }
-  if (!g_BackBuffer || !widget_input::IsLeftButtonDown() || !IsDragging()) return 0;
+  if (!g_BackBuffer || !widget_input::IsLeftButtonDown() || !IsDragging()) return;
   int mx = 0, my = 0;
   widget_input::MousePosition(mx, my);
   const std::uint16_t pen = g_BackBuffer->PenColour();
@@ -753,5 +761,4 @@ int CPlayerCountry::Draw(int mode) {
   g_BackBuffer->DrawLine(mx, my, dragStart.x, my);
   g_BackBuffer->DrawLine(dragStart.x, my, dragStart.x, dragStart.y);
   g_BackBuffer->SetPenColour(pen);
-  return 0;
 }

@@ -545,7 +545,7 @@ int CPlayerCountry::OnKey(CKVEvent* event) {
   if (unit) return unit;
   switch (key) {
     case keycode::kShiftF12:
-      // The chat entry panel of a network game comes with the chat.
+      OpenChatPanel();
       return 3;
     case keycode::kPause:
       PostPause();

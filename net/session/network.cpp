@@ -43,9 +43,26 @@ CNetwork::CNetwork(bool noSession) {
     if (g_Session == nullptr) return rows;
     for (int i = 0; i < g_Session->PlayerCount() && i < CSession::kMaxPlayers; ++i) {
       const SessionPlayer& p = g_Session->players[static_cast<std::size_t>(i)];
-      rows.push_back({p.id, p.country, false});
+      rows.push_back({p.id, p.country, p.present, p.name, p.lag, p.ready && !p.gone});
     }
     return rows;
+  };
+  // The chat uses the record's present flag as its recipient flag.
+  w.setChatRecipient = [](int index, bool on) {
+    if (SessionPlayer* p = g_Session ? g_Session->Player(index) : nullptr;
+        p != nullptr && index < g_Session->PlayerCount())
+      p->present = on;
+  };
+  // The dropped player counts no longer at once; his departure follows from the transport.
+  w.dropPlayer = [this](int playerId) {
+    if (g_Session == nullptr || playerId == 0 || playerId == g_Session->ownId) return;
+    DropPlayer(playerId);
+    for (int i = 0; i < g_Session->PlayerCount() && i < CSession::kMaxPlayers; ++i) {
+      SessionPlayer& p = g_Session->players[static_cast<std::size_t>(i)];
+      if (p.id != playerId) continue;
+      p.ready = false;
+      p.lag = 0;
+    }
   };
   SaveServices().playerNameByCountry = [this](int countryId) {
     const char* name = GetPlayerNameByCountry(countryId);
@@ -68,6 +85,8 @@ CNetwork::~CNetwork() {
   w.networkGame = nullptr;
   w.ownPlayerId = nullptr;
   w.players = nullptr;
+  w.setChatRecipient = nullptr;
+  w.dropPlayer = nullptr;
   SaveServices().playerNameByCountry = nullptr;
 }
 

@@ -322,7 +322,18 @@ bool CSession::CheckStart() {
 }
 
 int CSession::HandleEvent(CKVEvent* event) {
-  if (event == nullptr || !host) return 0;
+  if (event == nullptr) return 0;
+  // A client counts the other players' pings from the start too: it marks them ready, as the
+  // host's handshake did for itself. The event goes on to start the game.
+  if (!host) {
+    if (event->GetType() == _CKVEVT_GAME_STARTED_ && open) {
+      for (int i = 0; i < playerCount && i < kMaxPlayers; ++i) {
+        SessionPlayer& p = players[static_cast<std::size_t>(i)];
+        if (i != ownIndex && p.id != 0 && !p.gone) p.ready = true;
+      }
+    }
+    return 0;
+  }
   const auto* e = dynamic_cast<const CKVEvent_BOOTUP_READY*>(event);
   if (event->GetType() == _CKVEVT_BOOTUP_READY_ && e != nullptr) {
     int id = e->Get(CKVEvent_BOOTUP_READY::kPlayer);

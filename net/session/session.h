@@ -108,7 +108,8 @@ class CSession {
   static std::int32_t ByteSum(const std::vector<std::uint8_t>& bytes, int number);
   // One step of the start handshake; answers false.
   bool CheckStart();
-  // The host's side of the handshake (11 and 193); 3 for those, 0 for every other type.
+  // The host's side of the handshake (11 and 193): 3 for those; a client marks the other players
+  // ready on _CKVEVT_GAME_STARTED_. 0 for every other type.
   int HandleEvent(CKVEvent* event);
   bool startPending = false;
 
