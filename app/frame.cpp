@@ -1,6 +1,7 @@
 // The two frame routines.
 #include "app/spine.h"
 #include "core/draw_list.h"
+#include "interface/dialogs/player_drop_dialog.h"
 #include "interface/player/console.h"
 #include "interface/player/player_country.h"
 #include "media/image.h"
@@ -78,13 +79,13 @@ void GameFrame() {
   }
   // 10. Present.
   CGraphics::Present();
-  // 11. Ping and lag, while a session is open and no front-end screen is shown. (A lagging
-  // player opens the player-dropped dialog.)
+  // 11. Ping and lag, while a session is open and no front-end screen is shown: a lagging
+  // player opens the player-dropped dialog, which closes when none lags.
   if (g_Network && g_Network->IsSessionOpen() && !(g_FrontEnd && g_FrontEnd->CurrentScreen()) &&
       g_GameClock) {
     const int now = g_GameClock->RawPeriods();
     g_Network->PingIfDue(g_LastPingTick, now);
-    g_Network->AddLag(now);
+    UpdatePlayerDropDialog(g_Network->AddLag(now));
   }
   // 12. Flush outgoing network events.
   g_Scheduler.FlushOutgoing();
