@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <set>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -9,6 +12,8 @@
 #include "interface/messages/message_log.h"
 #include "interface/player/chat.h"
 #include "media/font.h"
+#include "net/transport/transport.h"
+#include "platform/socket.h"
 #include "tests/interface/network_game.h"
 #include "widgets/image_button.h"
 
@@ -58,6 +63,15 @@ class ChatLogTest : public interface_test::NetworkGameTest {
     player_->HandleEvent(&tick);
   }
 };
+
+bool WaitUntil(const std::function<bool()>& done, int ms = 5000) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -202,4 +216,48 @@ TEST_F(ChatLogTest, OnlyANetworkGameHasALog) {
   g_Session->networked = false;
   player_->HandleEvent(KeyEvent(keycode::kShiftF12).get());
   EXPECT_EQ(player_->ChatPanel(), nullptr);
+}
+
+// Over a real session on loopback: a peer's line under his own index shows with his name,
+// one that claims the host's index is dropped, a system line shows alone.
+TEST_F(ChatLogTest, APeersLinesOverTheSessionCountOnlyUnderHisOwnIndex) {
+  g_Session->open = false;
+  g_Session->host = false;
+  g_Session->hostPort = 0;
+  ASSERT_TRUE(g_Network->InitConnection(CSession::kKindTcpIp, CSession::kModeInitialise, ""));
+  ASSERT_TRUE(g_Network->HostSession("Sigrid"));
+  net::SessionInfo session;
+  session.instance = g_Session->Transport().Instance();
+  session.address = platform::SocketAddress::Loopback(g_Session->Transport().Port());
+  net::Transport peer;
+  ASSERT_EQ(peer.Join(session, "Olof", CSession::OwnVersion()), net::JoinResult::kOk);
+  ASSERT_TRUE(WaitUntil([] {
+    g_Network->Poll();
+    g_Network->RefreshPlayers();
+    return g_Session->PlayerCount() == 2;
+  }));
+  ASSERT_EQ(g_Session->players[1].id, static_cast<int>(peer.OwnId()));
+  g_Session->players[0].country = player_->GetCountryId();
+  g_Session->players[1].country = Player(1).country != 0 ? Player(1).country : 1;
+  g_Scheduler.Clear();
+
+  for (auto [text, index] : {std::pair{"mine", 1}, std::pair{"forged", 0}, std::pair{"<notice>", -1}}) {
+    CKVEvent_APPMSG_CHATSTRING line(text, index, CObjectId(kIdKindCountry, player_->GetCountryId()));
+    CKVNetEvent copy;
+    ASSERT_TRUE(copy.Pack(line));
+    ASSERT_TRUE(peer.SendToAll(copy.Buffer(), copy.MessageSize()));
+  }
+  int posted = 0;
+  ASSERT_TRUE(WaitUntil([&] {
+    g_Network->Poll();
+    posted = 0;
+    g_Scheduler.ForEach([&](CKVEvent* event) { posted += event->GetType() == APPMSG_CHATSTRING; });
+    return posted == 3;
+  }));
+  g_Scheduler.DispatchDue();
+  ASSERT_EQ(Log().LineCount(), 2);
+  EXPECT_EQ(Log().LineText(0), "Olof : mine");
+  EXPECT_EQ(Log().LineText(1), "<notice>");
+  g_Scheduler.Clear();
+  peer.Leave();
 }
