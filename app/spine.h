@@ -17,6 +17,10 @@ extern int g_LastPingTick;        // raw period count of the last PING
 extern CSurface* g_LoadingImage;  // the splash, then the waiting screen; null otherwise
 
 int WinMain(void* instance, void* previousInstance, const char* commandLine, int showFlag);
+// Start-up up to the main menu; false when the window or the video mode could not be made.
+bool StartProgram();
+// After the main loop: shutdown (once) and the fonts; the quit code.
+int FinishProgram();
 int CreateMainWindow();
 // One pass of the main loop; false once the loop has ended. The game-frames-begun mark
 // is kept by the caller.

@@ -88,7 +88,7 @@ int CreateMainWindow() {
   return 1;
 }
 
-int WinMain(void*, void*, const char*, int) {
+bool StartProgram() {
   // 1. The intro movie.
   PlayIntroMovie();
   // 2. The version text.
@@ -98,14 +98,14 @@ int WinMain(void*, void*, const char*, int) {
   g_Msg = platform::Message{};
   g_Running = true;
   // 5. The window.
-  if (!CreateMainWindow()) return 0;
+  if (!CreateMainWindow()) return false;
   // 6. The window for the sound system.
   // 7. Graphics and the video mode.
   g_Graphics = CGraphics::CreateGraphicsSystem();
   if (!CGraphics::SetVideoMode(kScreenWidth, kScreenHeight, 16, g_Windowed != 0)) {
     CriticalError("Fatal error: Could not initialize Video!\n");
     Shutdown();
-    return 0;
+    return false;
   }
   // 8. Both pages black.
   for (int page = 0; page < 2; ++page) {
@@ -205,17 +205,26 @@ int WinMain(void*, void*, const char*, int) {
   game::SetModeHooks({[] { return g_Network != nullptr && g_Network->IsMultiplayer(); },
                       [] { return IsFrontEndActive(); }});
   g_FrontEnd->ShowScreen(0);
-  // 35. The loading bar goes; the main loop.
+  // 35. The loading bar goes.
   delete loadingBar;
-  bool gameFramesBegun = false;
-  while (MainLoopPass(gameFramesBegun)) {
-  }
+  return true;
+}
+
+int FinishProgram() {
   // Shutdown normally ran on destroy; make sure it runs once on any way out.
   Shutdown();
   // The seven fonts live until the loop has ended.
   DestroyStartupFonts();
   std::fflush(nullptr);
   return g_QuitCode;
+}
+
+int WinMain(void*, void*, const char*, int) {
+  if (!StartProgram()) return 0;
+  bool gameFramesBegun = false;
+  while (MainLoopPass(gameFramesBegun)) {
+  }
+  return FinishProgram();
 }
 
 void RunPendingShutdown() {

@@ -397,7 +397,10 @@ void CPlayerCountry::ShowGameResult() {
     std::vector<CElement*> open;
     for (CElement* window : windows) open.push_back(window);
     windows.RemoveAll();
-    for (CElement* window : open) delete window;
+    // The top-bar frame is this country's own and goes with it.
+    for (CElement* window : open) {
+      if (window != topBarFrame_.get()) delete window;
+    }
   }
 }
 
