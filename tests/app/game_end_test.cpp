@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "app/spine.h"
 #include "core/event.h"
@@ -155,6 +156,23 @@ TEST_F(GameEndLoop, ASurrenderGoesStraightToTheDefeatScreen) {
   auto* result = dynamic_cast<CEndScreen*>(g_FrontEnd->CurrentScreen());
   ASSERT_NE(result, nullptr);
   EXPECT_EQ(result->ResultText(), std::string(GetText("GAME_SURRENDER")).substr(0, CEndScreen::kMaxResultText));
+  ASSERT_NO_FATAL_FAILURE(LeaveTheResultScreen());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameEndLoop, AnnexingTheLastOtherMajorGivesTheVictoryScreen) {
+  ASSERT_NO_FATAL_FAILURE(StartGameFromTheMenu());
+  std::vector<int> majors;
+  for (const CCountry* country : g_Countries) {
+    if (country && country != g_PlayerCountry && country->major) majors.push_back(country->GetCountryId());
+  }
+  ASSERT_FALSE(majors.empty());
+  for (int id : majors) g_PlayerCountry->AnnexCountry(id);
+  ASSERT_TRUE(RunUntil([] { return ScreenId() == CFrontEndManager::kVictory; }, 50));
+  EXPECT_EQ(EndDialog(), nullptr);
   ASSERT_NO_FATAL_FAILURE(LeaveTheResultScreen());
 }
 
