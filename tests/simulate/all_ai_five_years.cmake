@@ -17,10 +17,9 @@ if(NOT _count EQUAL 5)
   message(FATAL_ERROR "${_count} year lines, expected 5:\n${_out}")
 endif()
 
-# The diplomats: years in which a computer player declared a war. The floor is what the runs
-# give today: the great powers all go to war in the first year, and while no army marches
-# those wars never end, so nobody looks for another. Raise it as wars come to an end.
-set(_war_floor 1)
+# The diplomats: years in which a computer player declared a war (the three seeds: 5, 3 and 4
+# of the 5 years).
+set(_war_floor 3)
 set(_war_years 0)
 foreach(_line IN LISTS _years)
   string(REGEX MATCH "wars ([0-9]+)" _ "${_line}")
@@ -32,12 +31,9 @@ if(_war_years LESS _war_floor)
   message(FATAL_ERROR "wars declared in ${_war_years} of the 5 years, expected ${_war_floor} or more:\n${_out}")
 endif()
 
-# The builders and the build-army plans. Buildings are finished every year. Armies: the floor
-# is what the runs give today. At peace the King's standing build-army plan (priority 1)
-# loses its money to the improvement plans (5 to 36), and the countries with room for more
-# armies are the poor ones, so a year can pass without an army; the army requests of the
-# combat plans, made at their own priority, are to raise it to 5.
-set(_army_floor 4)
+# The builders and the build-army plans: buildings are finished and armies raised every year
+# (the Generals' army requests, at their combat plans' priority, raise armies at peace too).
+set(_army_floor 5)
 set(_army_years 0)
 foreach(_line IN LISTS _years)
   if(NOT _line MATCHES " levels ([0-9]+) armies ([0-9]+) ")

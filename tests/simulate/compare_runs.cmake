@@ -12,10 +12,11 @@ endforeach()
 if(NOT _out_a STREQUAL _out_b)
   message(FATAL_ERROR "two runs with one seed differ")
 endif()
-# The same with computer players leading every country.
+# Ten game years with computer players leading every country: the same digests and the same
+# "ai" lines.
 foreach(_run a b)
   execute_process(COMMAND ${SIMULATE} --all-ai --ai-stats --scenario ${_scenario} --seed 11
-                          --days 400 --quiet
+                          --days 3600 --quiet
                   RESULT_VARIABLE _rc OUTPUT_VARIABLE _ai_${_run} ERROR_QUIET)
   if(NOT _rc EQUAL 0)
     message(FATAL_ERROR "all-ai run ${_run} exited ${_rc}")
@@ -23,6 +24,11 @@ foreach(_run a b)
 endforeach()
 if(NOT _ai_a STREQUAL _ai_b)
   message(FATAL_ERROR "two all-ai runs with one seed differ")
+endif()
+string(REGEX MATCHALL "\nai [0-9]+ wars " _ai_years "${_ai_a}")
+list(LENGTH _ai_years _ai_year_count)
+if(NOT _ai_year_count EQUAL 10)
+  message(FATAL_ERROR "${_ai_year_count} ai year lines in the all-ai run, expected 10")
 endif()
 execute_process(COMMAND ${SIMULATE} --scenario ${_scenario} --seed 11 --days 137 --quiet
                         --save ${_save}

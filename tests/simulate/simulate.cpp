@@ -73,12 +73,14 @@ struct Hash {
   }
 };
 
-void HashUnit(Hash& hash, const CUnit& unit) {
+// The training marker counts only while the unit trains: a trained unit keeps the id of its
+// spent marker, which nothing reads and no saved game holds.
+void HashUnit(Hash& hash, const CUnit& unit, bool training) {
   hash.AddId(unit.Id());
   hash.Add(unit.location);
   hash.Add(unit.retreat);
   hash.AddDate(unit.completionDate);
-  hash.AddId(unit.trainingMarker);
+  if (training) hash.AddId(unit.trainingMarker);
   for (float count : unit.Counts()) hash.AddFloat(count);
   hash.Add(unit.path.Count());
   for (int id : unit.path) hash.Add(id);
@@ -126,8 +128,15 @@ void HashCountry(Hash& hash, const CCountry& country) {
     }
   }
   for (int number : country.ownedprovinces) hash.Add(number);
-  for (const CUnit* unit : country.units) HashUnit(hash, *unit);
-  for (const CUnit* unit : country.unitsInTraining) HashUnit(hash, *unit);
+  // The country's units by id: a saved game reads an army carried by a fleet with the fleet,
+  // so the list comes back in another order.
+  std::vector<const CUnit*> units;
+  for (const CUnit* unit : country.units) units.push_back(unit);
+  std::sort(units.begin(), units.end(), [](const CUnit* a, const CUnit* b) {
+    return std::pair(a->Id().type, a->Id().number) < std::pair(b->Id().type, b->Id().number);
+  });
+  for (const CUnit* unit : units) HashUnit(hash, *unit, false);
+  for (const CUnit* unit : country.unitsInTraining) HashUnit(hash, *unit, true);
 }
 
 void HashProvince(Hash& hash, const CProvince& province) {
@@ -145,7 +154,8 @@ void HashProvince(Hash& hash, const CProvince& province) {
   for (const CUnit* unit : province.units) hash.AddId(unit->Id());
   for (const CConstruction* construction : province.constructions) {
     hash.AddId(construction->Id());
-    hash.Add(construction->kind);
+    // A building under way or a unit in training: a saved game does not say which building.
+    hash.Add(construction->kind == kConstructionUnitInTraining);
     hash.Add(construction->countryId);
     hash.AddDate(construction->completionDate);
   }
@@ -167,11 +177,12 @@ void HashProvince(Hash& hash, const CProvince& province) {
   }
 }
 
-// The events still to come, as a set: a loaded game files them in another order.
+// The dated events still to come, as a set: a loaded game files them in another order. The
+// immediate queue is empty at every digest but the opening one, where it holds the start.
 void HashPendingEvents(Hash& hash) {
   std::vector<std::array<std::int64_t, 7>> pending;
-  g_Scheduler.ForEach([&pending](CKVEvent* event) {
-    if (event->GetReceiver().IsNull()) return;  // cancelled, dropped when due
+  for (CKVEvent* event : g_Scheduler.DatedInHeapOrder()) {
+    if (event->GetReceiver().IsNull()) continue;  // cancelled, dropped when due
     std::array<std::int64_t, 7> entry{event->GetDate().DayCount(), event->GetType(),
                                       event->GetReceiver().type, event->GetReceiver().number};
     if (event->GetType() == _CKVEVT_EXECUTE_EVENT_) {
@@ -180,7 +191,7 @@ void HashPendingEvents(Hash& hash) {
       entry[6] = ReadField(*event, CKVEvent_EXECUTE_EVENT::kAction);
     }
     pending.push_back(entry);
-  });
+  }
   std::sort(pending.begin(), pending.end());
   hash.Add(static_cast<std::int64_t>(pending.size()));
   for (const auto& entry : pending) {
@@ -220,7 +231,7 @@ void SetUpWorld(bool quiet, bool ownBoxRecorder) {
 }
 
 // One day as the clock and the frame make it; a network host's date goes to every machine.
-void StepOneDay(bool network = false) {
+void StepOneDay(bool network = false, const std::function<void(CKVEvent&)>& dispatch = {}) {
   auto* date = new CKVEvent_AI_TICK(_CKVEVT_TIMER_DATE_, g_TimerDateReceiverId);
   date->Set(CKVEvent_AI_TICK::kValue, 1);
   if (network) {
@@ -229,7 +240,14 @@ void StepOneDay(bool network = false) {
     PostEvent(date);
   }
   PostEvent(new CKVEventPlain(_CKVEVT_TIMER_TICK_LOOP_, g_SystemId));
-  g_Scheduler.DispatchDue();
+  if (dispatch) {
+    while (CKVEvent* event = g_Scheduler.PopDue()) {
+      dispatch(*event);
+      delete event;
+    }
+  } else {
+    g_Scheduler.DispatchDue();
+  }
   // The wire copies go out (or, without a session, away) as at the end of every frame.
   g_Scheduler.FlushOutgoing();
 }
@@ -693,7 +711,8 @@ std::string CheckInvariants() {
   return {};
 }
 
-Game::Game(const Options& options, bool prepare) : ownBoxRecorder_(options.ownBoxRecorder) {
+Game::Game(const Options& options, bool prepare, const std::function<void()>& beforeStart)
+    : ownBoxRecorder_(options.ownBoxRecorder) {
   if (!options.data.empty()) {
     std::error_code error;
     std::filesystem::current_path(options.data, error);
@@ -723,10 +742,11 @@ Game::Game(const Options& options, bool prepare) : ownBoxRecorder_(options.ownBo
   const int player = options.allAi ? 0 : FirstNation(path);
   ClearControlTypes();
   if (player > 0) g_ControlTypes[player] = kControlLocalPlayer;
-  Prepare(path, options.seed, false);
+  Prepare(path, options.seed, false, beforeStart);
 }
 
-bool Game::Prepare(const std::string& path, std::uint32_t seed, bool network) {
+bool Game::Prepare(const std::string& path, std::uint32_t seed, bool network,
+                   const std::function<void()>& beforeStart) {
   delete g_GameSession;
   g_GameSession = new CGameSession(path, static_cast<int>(seed));
   if (!g_GameSession->Prepared()) {
@@ -735,6 +755,7 @@ bool Game::Prepare(const std::string& path, std::uint32_t seed, bool network) {
   }
   // A network game's clock waits for the host's start.
   if (!network) g_GameSession->waitingForStart = false;
+  if (beforeStart) beforeStart();
   g_Scheduler.DispatchDue();
   prepared_ = true;
   return true;
@@ -758,18 +779,30 @@ Game::~Game() {
 
 bool Game::Ended() const { return !prepared_ || !g_GameSession || g_GameSession->ended; }
 
-void Game::StepDay() { StepOneDay(); }
+void Game::StepDay(const std::function<void(CKVEvent&)>& dispatch) {
+  StepOneDay(false, dispatch);
+}
 
 void StepNetworkDay() { StepOneDay(true); }
 
 int Run(const Options& options, std::FILE* out) {
-  Game game(options);
+  // The opening digest is taken as the file left the world, before the start events: a
+  // computer player's start already changes units (the King merges the armies that stand
+  // together), and the digest at a save must match the first one after loading it. Only the
+  // provinces' threat, which no file holds, is first computed as the start computes it.
+  std::string opening;
+  Game game(options, true, [&opening] {
+    for (int i = kFirstMapProvince; g_Provinces && i <= kLastMapProvince; ++i) {
+      g_Provinces[i].ComputeThreat();
+    }
+    opening = Digest();
+  });
   if (!game.Prepared()) {
     std::fprintf(stderr, "simulate: %s\n", game.Failure().c_str());
     return kNotPrepared;
   }
   int code = kOk;
-  if (out) std::fprintf(out, "%s\n", Digest().c_str());
+  if (out) std::fprintf(out, "%s\n", opening.c_str());
   const bool figures = options.allAi && options.aiStats;
   AIFigures total;
   int countries = CountCountries();

@@ -11,6 +11,8 @@
 
 #include "world/map/map_tables.h"
 
+class CKVEvent;
+
 namespace simulate {
 
 struct Options {
@@ -83,8 +85,10 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error);
 class Game {
  public:
   // With prepare clear the world is set up and the game waits for Prepare (network runs,
-  // which learn the file, the seed and the players' countries first).
-  explicit Game(const Options& options, bool prepare = true);
+  // which learn the file, the seed and the players' countries first). beforeStart, when
+  // given, is called once the file is read, before the start events are dispatched.
+  explicit Game(const Options& options, bool prepare = true,
+                const std::function<void()>& beforeStart = {});
   ~Game();
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
@@ -93,11 +97,13 @@ class Game {
   const std::string& Failure() const { return failure_; }
   // The game has ended (or never started).
   bool Ended() const;
-  // One day as the clock and the frame make it.
-  void StepDay();
+  // One day as the clock and the frame make it. With dispatch, each due event is handed to it
+  // to dispatch (a benchmark times them) and deleted afterwards.
+  void StepDay(const std::function<void(CKVEvent& event)>& dispatch = {});
   // Prepares the game of the path (with ".kvg") with the seed; the control table is the
-  // caller's. A network game keeps waiting for the start handshake.
-  bool Prepare(const std::string& path, std::uint32_t seed, bool network);
+  // caller's. A network game keeps waiting for the start handshake. beforeStart as above.
+  bool Prepare(const std::string& path, std::uint32_t seed, bool network,
+               const std::function<void()>& beforeStart = {});
 
  private:
   bool prepared_ = false;
