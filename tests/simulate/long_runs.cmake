@@ -1,10 +1,32 @@
-# Fifty game years on the generated scenario with one seed, the invariants checked every day
-# and a save every five years; each save loaded in a fresh process must give, right after
-# the load, the digest printed at the save. The saves are removed afterwards.
-# -DSIMULATE=<driver> -DSEED=<n>
+# Fifty game years on the generated scenario with one seed and every country led by a
+# computer player, the invariants checked every day and a save every five years; each save
+# loaded in a fresh process must give, before its start, the digest printed at the save. The
+# computer players' year lines must show wars, conquests, buildings and armies, and agent
+# events that stay flat; the first save, played on for two years, rebuilds its computer
+# players. The saves are removed afterwards. -DSIMULATE=<driver> -DSEED=<n>
 set(_prefix "scenarios\\save games\\long_run_${SEED}")
 set(_days 18000)  # 50 game years of 360 days
 set(_expected_saves 10)
+
+# The floors, about half of the lowest of the three seeds (wars 57, captures 7, sieges 3,
+# annexations 5, levels 2542, armies 7453 over the fifty years). Conquests stay rare: the
+# computer players never offer peace, so most wars last to the end without a province lost.
+set(_floor_wars 28)
+set(_floor_captures 3)
+set(_floor_sieges 2)
+set(_floor_annexations 2)
+set(_floor_levels 1250)
+set(_floor_armies 3700)
+# Countries at peace two years or more without building though their treasury reached a
+# building's price: the runs give 19 to 32 (the builders finish fewer levels each year after
+# about the twentieth, while the treasuries keep growing). The ceiling keeps it from getting
+# worse; it is to come down to 0.
+set(_ceiling_idle 40)
+# Agent events per game day and live King, in percent: the last five years over years 2 to 6
+# (the seeds give 88 to 138: wars that never end keep their plans, a step up, then flat), and
+# over the five years before them (about 100). A multiplying wake-up chain grows without end.
+set(_growth_bound_percent 160)
+set(_late_growth_bound_percent 110)
 
 function(remove_saves)
   file(GLOB _files "scenarios/save games/long_run_${SEED}_*.kvg"
@@ -15,8 +37,8 @@ function(remove_saves)
 endfunction()
 
 remove_saves()
-execute_process(COMMAND ${SIMULATE} --scenario "scenarios\\test" --seed ${SEED} --days ${_days}
-                        --save-every 5 --save ${_prefix} --quiet
+execute_process(COMMAND ${SIMULATE} --all-ai --ai-stats --scenario "scenarios\\test"
+                        --seed ${SEED} --days ${_days} --save-every 5 --save ${_prefix} --quiet
                 RESULT_VARIABLE _rc OUTPUT_VARIABLE _out ERROR_VARIABLE _err)
 if(NOT _rc EQUAL 0)
   remove_saves()
@@ -34,19 +56,122 @@ set(_failures "")
 foreach(_line IN LISTS _saves)
   string(REGEX REPLACE "^save ([^:]*): .*$" "\\1" _name "${_line}")
   string(REGEX REPLACE "^save [^:]*: (.*)$" "\\1" _at_save "${_line}")
-  execute_process(COMMAND ${SIMULATE} --scenario ${_name} --seed ${SEED} --days 0 --quiet
+  execute_process(COMMAND ${SIMULATE} --all-ai --scenario ${_name} --seed ${SEED} --days 0 --quiet
                   RESULT_VARIABLE _rc OUTPUT_VARIABLE _loaded ERROR_VARIABLE _err)
   if(NOT _rc EQUAL 0)
     string(APPEND _failures "loading ${_name} exited ${_rc}:\n${_err}\n")
     continue()
   endif()
   string(REGEX REPLACE "\n.*" "" _first_loaded "${_loaded}")
+  # The threat counts the computer players' areas, which a reloaded game builds afresh (the
+  # digest's hash leaves it out then).
+  string(REGEX REPLACE " threat=[0-9]+" "" _first_loaded "${_first_loaded}")
+  string(REGEX REPLACE " threat=[0-9]+" "" _at_save "${_at_save}")
   if(NOT _first_loaded STREQUAL _at_save)
     string(APPEND _failures "${_name}\nat the save:   ${_at_save}\nafter loading: ${_first_loaded}\n")
   endif()
 endforeach()
+
+# The first save played on for two years: its computer players are made afresh.
+list(GET _saves 0 _first_save)
+string(REGEX REPLACE "^save ([^:]*): .*$" "\\1" _first_name "${_first_save}")
+execute_process(COMMAND ${SIMULATE} --all-ai --ai-stats --scenario ${_first_name} --seed ${SEED}
+                        --days 720 --quiet
+                RESULT_VARIABLE _rc OUTPUT_VARIABLE _reloaded ERROR_VARIABLE _err)
 remove_saves()
+if(NOT _rc EQUAL 0)
+  string(APPEND _failures "playing on ${_first_name} exited ${_rc}:\n${_err}\n")
+elseif(NOT _reloaded MATCHES "\nai total wars [0-9]+ captures ([0-9]+) sieges [0-9]+ annexations [0-9]+ levels ([0-9]+) ")
+  string(APPEND _failures "playing on ${_first_name}: no total line\n")
+else()
+  set(_reload_captures ${CMAKE_MATCH_1})
+  set(_reload_levels ${CMAKE_MATCH_2})
+  # Captures are printed only: in some seeds no war is being fought five years on.
+  message(STATUS "seed ${SEED}: two years after the first save: captures ${_reload_captures} levels ${_reload_levels}")
+  if(_reload_levels EQUAL 0)
+    string(APPEND _failures "no building level in the two years after ${_first_name}\n")
+  endif()
+endif()
 if(_failures)
   message(FATAL_ERROR "${_failures}")
 endif()
 message(STATUS "seed ${SEED}: ${_count} saves reloaded with equal digests")
+
+# The computer players' figures.
+string(REGEX MATCHALL "\nai [0-9]+ wars [^\n]*" _years "${_out}")
+string(REGEX MATCHALL "\nai [^\n]*" _ai "${_out}")
+string(REPLACE ";" "" _ai "${_ai}")
+message(STATUS "seed ${SEED}:${_ai}")
+if(NOT _out MATCHES "\nai total wars ([0-9]+) captures ([0-9]+) sieges ([0-9]+) annexations ([0-9]+) levels ([0-9]+) armies ([0-9]+) [^\n]* idle ([0-9]+)")
+  message(FATAL_ERROR "no total line with its figures:${_ai}")
+endif()
+set(_wars ${CMAKE_MATCH_1})
+set(_captures ${CMAKE_MATCH_2})
+set(_sieges ${CMAKE_MATCH_3})
+set(_annexations ${CMAKE_MATCH_4})
+set(_levels ${CMAKE_MATCH_5})
+set(_armies ${CMAKE_MATCH_6})
+set(_idle ${CMAKE_MATCH_7})
+foreach(_figure wars captures sieges annexations levels armies)
+  if(_${_figure} LESS _floor_${_figure})
+    string(APPEND _failures "${_figure} ${_${_figure}}, expected ${_floor_${_figure}} or more\n")
+  endif()
+endforeach()
+if(_idle GREATER _ceiling_idle)
+  string(APPEND _failures "${_idle} countries idle at peace, expected at most ${_ceiling_idle}\n")
+endif()
+message(STATUS "seed ${SEED}: wars ${_wars} captures ${_captures} sieges ${_sieges} annexations ${_annexations} levels ${_levels} armies ${_armies} idle ${_idle}")
+
+# Agent events per game day and live King, by year: flat, not growing.
+set(_rates "")
+foreach(_line IN LISTS _years)
+  if(NOT _line MATCHES "events/day ([0-9]+)\\.([0-9][0-9]) agents [0-9]+ kings ([0-9]+)")
+    message(FATAL_ERROR "a year line without its figures: ${_line}")
+  endif()
+  # In hundredths of an event, times 1000.
+  if(CMAKE_MATCH_3 GREATER 0)
+    math(EXPR _rate "(${CMAKE_MATCH_1} * 100 + ${CMAKE_MATCH_2}) * 1000 / ${CMAKE_MATCH_3}")
+  else()
+    set(_rate 0)
+  endif()
+  list(APPEND _rates ${_rate})
+endforeach()
+list(LENGTH _rates _year_count)
+if(_year_count LESS 10)
+  message(FATAL_ERROR "${_year_count} year lines:${_ai}")
+endif()
+set(_early 0)
+foreach(_i RANGE 1 5)
+  list(GET _rates ${_i} _rate)
+  math(EXPR _early "${_early} + ${_rate}")
+endforeach()
+set(_late 0)
+math(EXPR _from "${_year_count} - 5")
+math(EXPR _to "${_year_count} - 1")
+foreach(_i RANGE ${_from} ${_to})
+  list(GET _rates ${_i} _rate)
+  math(EXPR _late "${_late} + ${_rate}")
+endforeach()
+# Both sums are over five years.
+math(EXPR _limit "${_early} * ${_growth_bound_percent} / 100")
+math(EXPR _growth "${_late} * 100 / (${_early} + 1)")
+message(STATUS "seed ${SEED}: agent events per day and King, last five years over years 2 to 6: ${_growth}%")
+if(_late GREATER _limit)
+  string(APPEND _failures "agent events per day and King grew to ${_growth}%, more than ${_growth_bound_percent}%\n")
+endif()
+set(_before 0)
+math(EXPR _from "${_year_count} - 10")
+math(EXPR _to "${_year_count} - 6")
+foreach(_i RANGE ${_from} ${_to})
+  list(GET _rates ${_i} _rate)
+  math(EXPR _before "${_before} + ${_rate}")
+endforeach()
+math(EXPR _late_limit "${_before} * ${_late_growth_bound_percent} / 100")
+math(EXPR _late_growth "${_late} * 100 / (${_before} + 1)")
+message(STATUS "seed ${SEED}: the same, last five years over the five before: ${_late_growth}%")
+if(_late GREATER _late_limit)
+  string(APPEND _failures "agent events per day and King grew to ${_late_growth}% in the last ten years, more than ${_late_growth_bound_percent}%\n")
+endif()
+if(_failures)
+  message(FATAL_ERROR "${_failures}${_ai}")
+endif()

@@ -39,6 +39,7 @@
 #include "world/session/globals.h"
 #include "world/map/map_tables.h"
 #include "world/map/province.h"
+#include "world/map/province_hooks.h"
 #include "world/session/save_game.h"
 #include "world/session/scenario_info.h"
 #include "world/session/world_start.h"
@@ -144,13 +145,17 @@ void HashProvince(Hash& hash, const CProvince& province) {
   hash.Add(province.owner ? province.owner->GetCountryId() : -1);
   for (int level : province.buildingLevels) hash.Add(level);
   for (const CImprovementSlot& slot : province.improvements) hash.AddDate(slot.date);
-  for (int value : {province.grainBase, province.tradeBase, province.taxBase, province.threat,
+  // The threat counts a province's area when the computer players' area graph is kept; a
+  // reloaded game builds its areas afresh, and the kept split rule can leave an area larger
+  // than a fresh build would, so then only the printed sum shows the threat.
+  const int threat = GetProvinceHooks().areaProvinceCount ? 0 : province.threat;
+  for (int value : {province.grainBase, province.tradeBase, province.taxBase, threat,
                     province.stormProne, province.stormSeed}) {
     hash.Add(value);
   }
   hash.Add(province.winter);
   hash.Add(province.storm);
-  for (std::uint8_t fighting : province.fighting) hash.Add(fighting);
+  // Not the fighting marks: only the minimap reads them and no saved game holds them.
   for (const CUnit* unit : province.units) hash.AddId(unit->Id());
   for (const CConstruction* construction : province.constructions) {
     hash.AddId(construction->Id());
@@ -571,7 +576,7 @@ std::string DigestOf(bool shared) {
     storms += province.storm ? 1 : 0;
     threat += province.threat;
     hash.Add(province.storm ? 1 : 0);
-    hash.Add(province.threat);
+    if (!GetProvinceHooks().areaProvinceCount) hash.Add(province.threat);
   }
   if (!shared) HashPendingEvents(hash);
   std::snprintf(text, sizeof text, " storms=%d threat=%d hash=%016" PRIx64, storms, threat,
