@@ -1,5 +1,8 @@
 #include "ai/ai_country.h"
 
+#include <cstdarg>
+#include <cstdio>
+
 #include "ai/agents/king.h"
 #include "ai/agents/needs.h"
 #include "ai/agents/notification_hub.h"
@@ -18,6 +21,15 @@ namespace {
 // offer names the receiver first and the offering country second.
 constexpr I32Field kOfferingCountry{20};
 constexpr I32Field kPeaceOfferingCountry{24};
+
+std::string Line(const char* format, ...) {
+  char buffer[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  return buffer;
+}
 
 }  // namespace
 
@@ -159,4 +171,35 @@ void UnregisterComputerPlayers() {
   CountryServicesForUpdate().computerPlayerFigures = nullptr;
   CountryServicesForUpdate().handUnitToKing = nullptr;
   UnregisterNotificationHub();
+}
+
+std::vector<std::string> KingReportLines(int countryId) {
+  std::vector<std::string> lines;
+  if (countryId < 0 || countryId >= static_cast<int>(g_Countries.size())) return lines;
+  auto* country = dynamic_cast<CAICountry*>(g_Countries[static_cast<std::size_t>(countryId)]);
+  CAIKing* king = country ? country->GetKing() : nullptr;
+  if (king == nullptr) return lines;
+  lines.push_back(Line("%%777AI King: %d ducats\n", static_cast<int>(king->GetMoney())));
+  const CList<CAIPlan*>& holders = king->HolderList(kResourceMoney);
+  lines.push_back(Line("%%777AI Money Owners: %d agents\n", holders.Count()));
+  int shown = 0;
+  for (auto it = holders.First(); it && shown < 2; ++it, ++shown) {
+    CAIPlan* plan = *it;
+    lines.push_back(Line("%%666%.2f - %s (%.2f ducats)\n", static_cast<double>(plan->RootScore()),
+                         plan->GetClassName(), static_cast<double>(plan->GetMoney())));
+  }
+  const CList<CAINeed*>& requests = king->NeedQueue(kResourceMoney);
+  lines.push_back(Line("%%777AI Money Requests: %d plans\n", requests.Count()));
+  shown = 0;
+  for (auto it = requests.First(); it && shown < 8; ++it) {
+    CAINeed* need = *it;
+    if (need->IsSatisfied() || need->requester == nullptr) continue;
+    lines.push_back(Line("%%666%.2f - %s (%.2f ducats)\n", static_cast<double>(need->GetPriority()),
+                         need->requester->GetClassName(), static_cast<double>(need->GetAmount())));
+    ++shown;
+  }
+  int plans = 0;
+  for (auto it = king->Generals().First(); it; ++it) plans += (*it)->children.Count();
+  lines.push_back(Line("%%666%d generals with %d plans\n", king->Generals().Count(), plans));
+  return lines;
 }

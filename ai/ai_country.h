@@ -1,6 +1,9 @@
 // The country of a computer player. It exists only on the host; on every other machine the
 // same country is a plain CCountry.
 #pragma once
+#include <string>
+#include <vector>
+
 #include "world/country/country.h"
 
 class CAIKing;
@@ -50,5 +53,8 @@ class CAICountry : public CCountry {
 // preferences and puts the computer players into the world's notice tables. Called once at
 // start-up.
 void RegisterComputerPlayers();
+// The King's lines of the console's country report: its money, the money holders and
+// requests, the Generals and their plans. Empty when the country has no King.
+std::vector<std::string> KingReportLines(int countryId);
 // Undoes RegisterComputerPlayers: countries made afterwards are plain, nothing is told.
 void UnregisterComputerPlayers();

@@ -178,6 +178,8 @@ bool StartProgram() {
   RegisterEliminatedWindow();
   RegisterMessages();
   RegisterConsole();
+  // The console's "info" reads a computer player's King through the computer players.
+  ConsoleKingReport() = KingReportLines;
   RegisterStartDialog();
   // 26. Window tiles.
   g_WindowTiles16 = new CWindowTiles;
@@ -268,6 +270,7 @@ void Shutdown() {
   UnregisterStartDialog();
   UnregisterMessages();
   UnregisterConsole();
+  ConsoleKingReport() = nullptr;
   // 6. Desktop, window tiles, front-end shadows, window spans.
   delete g_Desktop;
   g_Desktop = nullptr;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ai/agents/needs.h"
+#include "ai/ai_country.h"
 #include "ai/plans/build_plans.h"
 #include "tests/ai/ai_world.h"
 
@@ -316,6 +317,40 @@ TEST_F(AIKingNeedsTest, MoneyNeverExceedsTheTreasuryLessHoldings) {
     ASSERT_LE(king_->GetMoney(), a_->treasury - king_->HeldByPlans() + 0.0001f) << "step " << step;
   }
   g_Scheduler.DispatchDue();
+}
+
+// The console's country report: the King's money, the first two money holders, up to eight
+// open money requests, the Generals.
+TEST_F(AIKingNeedsTest, ReportNamesHoldersAndAtMostEightOpenRequests) {
+  Fund(100.0f);
+  Requester* first = Plan(1.0f, "first");
+  Requester* second = Plan(2.0f, "second");
+  Requester* third = Plan(3.0f, "third");
+  king_->GiveMoney(first, 10.0f);
+  king_->GiveMoney(second, 20.5f);
+  king_->GiveMoney(third, 30.0f);
+  std::vector<Requester*> asking;
+  for (int i = 0; i < 9; ++i) {
+    asking.push_back(Plan(0.5f, "asking"));
+    king_->RequestMoney(asking.back(), 200.0f);
+  }
+  const std::vector<std::string> lines = KingReportLines(a_->GetCountryId());
+  const std::string name = first->GetClassName();
+  ASSERT_EQ(lines.size(), 1u + 1u + 2u + 1u + 8u + 1u);
+  EXPECT_EQ(lines[0], "%777AI King: 39 ducats\n");
+  EXPECT_EQ(lines[1], "%777AI Money Owners: 3 agents\n");
+  // The holder list runs by score, lowest first.
+  EXPECT_EQ(lines[2], "%6661.00 - " + name + " (10.00 ducats)\n");
+  EXPECT_EQ(lines[3], "%6662.00 - " + name + " (20.50 ducats)\n");
+  EXPECT_EQ(lines[4], "%777AI Money Requests: 9 plans\n");
+  for (std::size_t i = 5; i < 13; ++i) {
+    EXPECT_EQ(lines[i], "%6660.50 - " + name + " (200.00 ducats)\n") << i;
+  }
+  EXPECT_EQ(lines[13], "%6660 generals with 0 plans\n");
+  // A country without a King (a plain one, an empty slot) has no lines.
+  EXPECT_TRUE(KingReportLines(b_->GetCountryId()).empty());
+  EXPECT_TRUE(KingReportLines(60).empty());
+  EXPECT_TRUE(KingReportLines(-1).empty());
 }
 
 }  // namespace
