@@ -1,6 +1,7 @@
 // The two frame routines.
 #include "app/spine.h"
 #include "core/draw_list.h"
+#include "core/error.h"
 #include "interface/dialogs/player_drop_dialog.h"
 #include "interface/player/console.h"
 #include "interface/player/player_country.h"
@@ -91,8 +92,18 @@ void GameFrame() {
   g_Scheduler.FlushOutgoing();
   // 13. The tick-loop event to the system id.
   DispatchTickLoop();
-  // 14. Pending save or load.
-  if (g_GameSession) g_GameSession->ProcessPendingSaveLoad();
+  // 14. Pending save or load. A load that failed after the old game was torn down leaves
+  // nothing to play: the session goes and the front end comes back (the reader has shown
+  // its report).
+  if (g_GameSession) {
+    g_GameSession->ProcessPendingSaveLoad();
+    if (!g_GameSession->Prepared()) {
+      LogLine("The loaded game could not start: %s", g_GameSession->FailureReport().c_str());
+      delete g_GameSession;
+      g_GameSession = nullptr;
+      if (g_FrontEnd) g_FrontEnd->ShowScreen(0);
+    }
+  }
   g_InFrame = false;
 }
 

@@ -240,6 +240,10 @@ int CCsvFile::CountLines() {
 
 void SetReplaceRenameFunction(RenameFunction rename) { g_renameFunction = rename; }
 
+bool RenameReplacement(std::string_view from, std::string_view to) {
+  return g_renameFunction ? g_renameFunction(from, to) : platform::RenameDataFile(from, to);
+}
+
 bool ReplaceDataFile(std::string_view path, const void* data, std::size_t size) {
   // A name of its own, so two writers of one file never write into each other's temporary.
   const std::string temporary = platform::UniqueTemporaryName(path);
@@ -259,8 +263,7 @@ bool ReplaceDataFile(std::string_view path, const void* data, std::size_t size) 
     platform::RemoveDataFile(temporary);
     return false;
   }
-  RenameFunction rename = g_renameFunction ? g_renameFunction : &platform::RenameDataFile;
-  if (!rename(temporary, path)) {
+  if (!RenameReplacement(temporary, path)) {
     LogLine("Could not replace file %s", std::string(path).c_str());
     platform::RemoveDataFile(temporary);
     return false;

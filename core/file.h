@@ -110,7 +110,9 @@ class CCsvFile {
 // and write failures are reported by CFile. True when the file was replaced.
 bool ReplaceDataFile(std::string_view path, const void* data, std::size_t size);
 
-// The rename used by ReplaceDataFile (platform::RenameDataFile unless replaced; tests
-// substitute a failing one). Passing null restores the default.
+// The rename used by ReplaceDataFile and the saved-game writer (platform::RenameDataFile
+// unless replaced; tests substitute a failing one). Passing null restores the default.
 using RenameFunction = bool (*)(std::string_view from, std::string_view to);
 void SetReplaceRenameFunction(RenameFunction rename);
+// Renames through the function above.
+bool RenameReplacement(std::string_view from, std::string_view to);

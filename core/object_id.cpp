@@ -1,6 +1,7 @@
 #include "core/object_id.h"
 
 #include <cstring>
+#include <limits>
 
 #include "core/error.h"
 #include "core/receivers.h"
@@ -113,13 +114,25 @@ int CIdHolder::HandleEvent(CKVEvent*) { return 0; }
 
 // The series and the indexes
 
+namespace {
+bool g_IdsExhausted = false;
+}  // namespace
+
 CObjectId NewObjectId() {
+  if (g_NextObjectId.number >= std::numeric_limits<std::int32_t>::max()) {
+    if (!g_IdsExhausted) CriticalError("Object ids used up (series %u)", unsigned{g_NextObjectId.type});
+    g_IdsExhausted = true;
+    return g_NextObjectId;
+  }
   ++g_NextObjectId.number;
   return g_NextObjectId;
 }
 
+bool ObjectIdsExhausted() { return g_IdsExhausted; }
+
 void InitObjectIndexes(const CObjectId& id) {
   if (id.IsNull()) {
+    g_IdsExhausted = false;
     g_ReceiverIndex.reset();
     g_ObjectIndex.reset();
     g_NextObjectId = CObjectId(
@@ -139,6 +152,7 @@ void FreeObjectIndexes() {
   g_ReceiverIndex.reset();
   g_ObjectIndex.reset();
   g_NextObjectId = g_NullId;
+  g_IdsExhausted = false;
 }
 
 bool ObjectIndexesExist() { return g_ReceiverIndex != nullptr; }

@@ -225,8 +225,15 @@ class CIdHashTable {
 // The local id series: type 4712 + the local player's index, number the last one handed out.
 extern CObjectId g_NextObjectId;
 
-// Increments the series' number and answers (type, new number).
+// The highest number an id of the series may carry in a data file: the series goes on
+// from there for as long as a game can run without reaching the int limit.
+inline constexpr std::int32_t kMaxSavedObjectNumber = 1 << 30;
+
+// Increments the series' number and answers (type, new number). At the int limit the series
+// stands still (the same id again) and reports once; ObjectIdsExhausted then answers true
+// until the series is restarted.
 CObjectId NewObjectId();
+bool ObjectIdsExhausted();
 // With the null id: empties any indexes, restarts the series at (4712 + local index, 0);
 // creates the indexes when they do not exist; an id of the series' kind raises the series
 // number to it (never lowers it).

@@ -140,6 +140,13 @@ int CParseContext::ReadInclude() {
     }
   }
   CParseContext included(path, "r", this);
+  if (!included.IsOpen()) {
+    // The tokenizer has shown "Couldn't open file"; the file that names it counts the error.
+    for (const CParseContext* context = this; context; context = context->parent_) {
+      ++context->errorCount_;
+    }
+    return 0;
+  }
   int result;
   do {
     result = included.ReadTopLevelObject();

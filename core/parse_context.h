@@ -46,6 +46,8 @@ class CParseContext {
   // Closes the file. 0, or -2 when the file was not open or written data could not be
   // stored. Afterwards reads see the end of the file and writes fail.
   int Close();
+  // Writing: stores what was written on the disk (fsync). 0, or -2 on failure.
+  int Sync() { return tokenizer_->Sync() ? 0 : -2; }
   CTokenizer* Tokenizer() { return tokenizer_.get(); }
   bool IsOpen() const { return tokenizer_->IsOpen(); }
   const std::string& Path() const { return tokenizer_->Path(); }

@@ -164,6 +164,11 @@ CTokenizer::CTokenizer(std::string_view path, const char* mode) : path_(path) {
 
 CTokenizer::~CTokenizer() { Close(); }
 
+bool CTokenizer::Sync() {
+  if (!file_ || !writing_ || writeFailed_) return false;
+  return platform::SyncDataStream(file_);
+}
+
 bool CTokenizer::Close() {
   if (!file_) return false;
   bool ok = !writeFailed_;

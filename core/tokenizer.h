@@ -85,6 +85,9 @@ class CTokenizer {
 
   // Writing: appends the bytes; false when the file is not open or the write failed.
   bool Write(std::string_view text);
+  // Writing: asks the disk to store what was written so far; false when the file is not
+  // open for writing or the data could not be stored.
+  bool Sync();
   // Closes the file. False when it was not open or written data could not be stored.
   bool Close();
 

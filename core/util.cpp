@@ -1,7 +1,9 @@
 #include "core/util.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 void CopyBlock(void* destination, const void* source, std::size_t length) {
   auto* d = static_cast<unsigned char*>(destination);
@@ -35,4 +37,17 @@ void ToFontUpper(const char* source, char* destination, std::size_t destinationS
 
 void ToFontUpper(char* text) {
   for (; *text; ++text) *text = FontUpperChar(*text);
+}
+
+int SaturatingInt(std::int64_t value) {
+  if (value > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  if (value < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+  return static_cast<int>(value);
+}
+
+int SaturatingInt(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 2147483647.0) return std::numeric_limits<int>::max();
+  if (value <= -2147483648.0) return std::numeric_limits<int>::min();
+  return static_cast<int>(value);
 }

@@ -13,3 +13,8 @@ void ToFontUpper(const char* source, char* destination, std::size_t destinationS
 void ToFontUpper(char* text);
 // The upper-casing of one character for the bitmap fonts.
 char FontUpperChar(char c);
+
+// The int nearest a wider figure: values beyond the int range become its limits; a double
+// is truncated toward zero first, and NaN becomes 0.
+int SaturatingInt(std::int64_t value);
+int SaturatingInt(double value);

@@ -428,6 +428,7 @@ bool CSession::AcceptFrom(const CKVEvent& event, std::uint32_t from) const {
     case 10:  // _CKVEVT_SESSION_REMOVED_
     case _CKVEVT_GAME_STARTED_:
     case _CKVEVT_START_GAME_TIMER_:
+    case _CKVEVT_TIMER_DATE_:  // only the host's clock moves the date
     case 197:
     case 201:
     case 202:

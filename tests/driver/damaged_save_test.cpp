@@ -22,6 +22,8 @@
 #include "world/country/country.h"
 #include "world/session/game_mode.h"
 #include "world/session/game_session.h"
+#include "world/units/unit.h"
+#include "core/object_id.h"
 
 namespace {
 
@@ -77,6 +79,25 @@ std::string InsertBefore(std::string text, std::string_view anchor, std::string_
   }
   text.insert(at, insert);
   return text;
+}
+
+// The first occurrence of what, replaced.
+std::string ReplaceFirst(std::string text, std::string_view what, std::string_view with) {
+  const std::size_t at = text.find(what);
+  if (at == kNone) {
+    ADD_FAILURE() << "the file has no " << what;
+    return text;
+  }
+  text.replace(at, what.size(), with);
+  return text;
+}
+
+// A construction block in province 5 of the saved game, under the id and naming the province.
+std::string Construction(int id, int province) {
+  return "    construction = { id = { type = 4712 id = " + std::to_string(id) +
+         " } type = 1 province = " + std::to_string(province) +
+         " flags = 16 startdate = { year = 1305 month = march day = 0 } "
+         "enddate = { year = 1306 month = march day = 0 } x = 10 y = 10 tag = MEN }\n";
 }
 
 // What a damaged file does to the start path.
@@ -188,6 +209,90 @@ class DamagedSave : public ::testing::Test {
   std::string damaged_;
   std::string original_;
 };
+
+// Numbers out of range, each in a copy of the save (or of the scenario): refused with its
+// report, or read (bounded where the reader bounds it) and then played 40 days with the
+// invariants holding and no sanitizer report.
+TEST_F(DamagedSave, NumbersOutOfRangeAreRefusedOrBounded) {
+  const std::string& s = original_;
+  const std::string host = "name  = \"The King's Host\"";
+  const std::string province5 = "    id  = 5 \n";
+  const std::string scenario = driver_test::ReadDataText("scenarios\\test.kvg");
+  ASSERT_FALSE(scenario.empty());
+  const std::vector<Damage> rows = {
+      {"header id at the int limit", ReplaceFirst(s, "id = 78 }", "id = 2147483647 }"),
+       Outcome::kRefused, "Object id out of range"},
+      {"negative header id", ReplaceFirst(s, "id = 78 }", "id = -3 }"), Outcome::kRefused,
+       "Object id out of range"},
+      {"unit id at the int limit",
+       ReplaceFirst(s, "{ type = 4712 id = 1 }", "{ type = 4712 id = 2147483647 }"),
+       Outcome::kRefused, "Object id out of range"},
+      {"a scenario without a header id", ReplaceFirst(scenario, "id = { type = 4712 id = 78 }", ""),
+       Outcome::kAccepted, ""},
+      {"huge grain base", SetValue(SetValue(s, province5, "farm", "10"), province5, "grain",
+                                   "1000000000"),
+       Outcome::kRefused, "Province : base out of range"},
+      {"negative tax base", SetValue(s, province5, "tax", "-1"), Outcome::kRefused,
+       "Province : base out of range"},
+      {"highest bases and levels", SetValue(SetValue(SetValue(s, province5, "farm", "10"), province5,
+                                                     "grain", "1000"),
+                                            province5, "city", "10"),
+       Outcome::kAccepted, ""},
+      {"huge fortress", SetValue(s, province5, "fortress", "1500000000"), Outcome::kRefused,
+       "Province : building level out of range"},
+      {"negative church", SetValue(s, province5, "church", "-1"), Outcome::kRefused,
+       "Province : building level out of range"},
+      {"army in training off the map",
+       SetValue(SetValue(s, host, "development", "yes"), host, "location", "999"),
+       Outcome::kRefused, "Illegal unit location"},
+      {"army in training at sea",
+       SetValue(SetValue(s, host, "development", "yes"), host, "location", "109"),
+       Outcome::kRefused, "Illegal unit location"},
+      {"army in training nowhere",
+       SetValue(SetValue(s, host, "development", "yes"), host, "location", "0"),
+       Outcome::kRefused, "Illegal unit location"},
+      {"army in training at home", SetValue(s, host, "development", "yes"), Outcome::kAccepted, ""},
+      {"a construction of its own province", ReplaceFirst(s, province5, province5 + Construction(900, 5)),
+       Outcome::kAccepted, ""},
+      {"a construction naming another province",
+       ReplaceFirst(s, province5, province5 + Construction(900, 6)), Outcome::kRefused,
+       "construction: not in its province"},
+      {"two constructions under one id",
+       ReplaceFirst(s, province5, province5 + Construction(900, 5) + Construction(900, 5)),
+       Outcome::kRefused, "construction: id in use"},
+      {"include of a missing file",
+       InsertBefore(s, "\nglobaldata", "\ninclude = \"scenarios\\\\no such file.kvg\"\n"),
+       Outcome::kRefused, "Couldn't open file"},
+      {"huge troop counts", SetValue(s, host, "spear", "2000000000"), Outcome::kAccepted, ""},
+  };
+  for (const Damage& row : rows) {
+    SCOPED_TRACE(row.name);
+    WriteBytes(damaged_, row.text);
+    testing_support::ClearBoxes();
+    simulate::Options options = Quiet(damaged_, 40);
+    // The id series stands above every id the file holds.
+    options.onDay = [](int) {
+      for (const CCountry* country : g_Countries) {
+        if (!country) continue;
+        for (const CUnit* unit : country->units) {
+          if (unit->Id().type == g_NextObjectId.type) {
+            EXPECT_LE(unit->Id().number, g_NextObjectId.number);
+          }
+        }
+      }
+    };
+    const int code = simulate::Run(options, nullptr);
+    if (row.outcome == Outcome::kAccepted) {
+      EXPECT_EQ(code, simulate::kOk)
+          << (testing_support::Boxes().empty() ? "" : testing_support::Boxes()[0].text);
+    } else {
+      EXPECT_EQ(code, simulate::kNotPrepared);
+      EXPECT_TRUE(testing_support::AnyBoxContains(row.report))
+          << (testing_support::Boxes().empty() ? "no report" : testing_support::Boxes()[0].text);
+    }
+    EXPECT_TRUE(ReadBytes(damaged_) == row.text) << "the damaged file changed";
+  }
+}
 
 // The driver: every damaged copy gives a report and exit 1, or runs as a whole game with
 // the invariants holding.

@@ -16,6 +16,8 @@
 #include <system_error>
 
 #include "core/event.h"
+#include "core/event_payloads.h"
+#include "core/event_types.h"
 #include "core/game_clock.h"
 #include "core/keywords.h"
 #include "core/parse_context.h"
@@ -141,14 +143,34 @@ inline void CheckLoadedWorld() {
   g_readerSink = sum;
 }
 
+// The game days played after a load, so that the month's figures meet what was read.
+inline constexpr int kPlayedDays = 40;
+
+// One day as the clock and the frame make it.
+inline void PlayOneDay() {
+  auto* date = new CKVEvent_AI_TICK(_CKVEVT_TIMER_DATE_, g_TimerDateReceiverId);
+  date->Set(CKVEvent_AI_TICK::kValue, 1);
+  PostEvent(date);
+  PostEvent(new CKVEventPlain(_CKVEVT_TIMER_TICK_LOOP_, g_SystemId));
+  g_Scheduler.DispatchDue();
+  g_Scheduler.FlushOutgoing();
+}
+
 // The bytes as a saved game: a game session prepared from them (country 1 the local
-// player's) and deleted, which tears the world down for the next input.
+// player's), played for 40 days when it started, and deleted, which tears the world down
+// for the next input.
 inline int RunSavedGame(const std::uint8_t* data, std::size_t size) {
   WriteDataFile("scenarios\\fuzz.kvg", data, size);
   ClearControlTypes();
   g_ControlTypes[1] = kControlLocalPlayer;
   g_GameSession = new CGameSession("scenarios\\fuzz.kvg", 1);
-  if (g_GameSession->Prepared()) CheckLoadedWorld();
+  if (g_GameSession->Prepared()) {
+    CheckLoadedWorld();
+    g_GameSession->waitingForStart = false;
+    g_Scheduler.DispatchDue();
+    for (int day = 0; day < kPlayedDays && !g_GameSession->ended; ++day) PlayOneDay();
+    CheckLoadedWorld();
+  }
   delete g_GameSession;
   g_GameSession = nullptr;
   Expect(g_CountryList == nullptr && g_ScenarioInfo == nullptr);

@@ -250,6 +250,8 @@ TEST_F(NetworkFacadeTest, AClientAcceptsEachTypeOnlyFromItsRightfulSenderAndHold
       {"start timer from a client", _CKVEVT_START_GAME_TIMER_, 0, other, false},
       {"game started from a client", _CKVEVT_GAME_STARTED_, 0, other, false},
       {"player data from a client", _CKVEVT_PLAYER_DATA_, 0, other, false},
+      {"date advance from the host", _CKVEVT_TIMER_DATE_, 3, hostId, true},
+      {"date advance from a client", _CKVEVT_TIMER_DATE_, 3, other, false},
       {"ping with its own index", _CKVEVT_PING_, 1, other, true},
       {"ping with another's index", _CKVEVT_PING_, 0, other, false},
       {"ping with a negative index", _CKVEVT_PING_, -1, other, false},

@@ -713,6 +713,32 @@ std::string CheckInvariants() {
       twice != standing.end()) {
     return "a unit stands in two provinces (" + std::to_string((*twice)->location) + ")";
   }
+  // Every unit, combat and construction under an id of its own.
+  static std::vector<std::pair<int, int>> ids;
+  ids.clear();
+  for (const CCountry* country : g_Countries) {
+    if (!country) continue;
+    for (const CUnit* unit : country->units) ids.emplace_back(unit->Id().type, unit->Id().number);
+    for (const CUnit* unit : country->unitsInTraining) {
+      ids.emplace_back(unit->Id().type, unit->Id().number);
+    }
+  }
+  for (int i = 0; i < kProvinceRecordCount; ++i) {
+    const CProvince& province = g_Provinces[i];
+    if (const CList<Combat*>* combats = province.Combats()) {
+      for (const Combat* combat : *combats) ids.emplace_back(combat->Id().type, combat->Id().number);
+    }
+    for (const CConstruction* construction : province.constructions) {
+      if (!construction->Id().IsNull()) {
+        ids.emplace_back(construction->Id().type, construction->Id().number);
+      }
+    }
+  }
+  std::sort(ids.begin(), ids.end());
+  if (const auto twice = std::adjacent_find(ids.begin(), ids.end()); twice != ids.end()) {
+    return "two objects have the id " + std::to_string(twice->first) + "." +
+           std::to_string(twice->second);
+  }
   return {};
 }
 

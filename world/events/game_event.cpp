@@ -478,7 +478,11 @@ void CGameEvent::ApplyCommand(const CEventCommand& command, int which, int provi
   switch (command.type) {
     case kCommandChangeLevel:
       if (own && which >= 0 && which < kBuildingKindCount) {
-        own->SetBuildingLevel(which, std::max(0, own->GetBuildingLevel(which) + value));
+        // Within the levels a saved game may hold, so the game never writes a save it
+        // refuses to read.
+        own->SetBuildingLevel(which, static_cast<int>(std::clamp<std::int64_t>(
+                                         std::int64_t{own->GetBuildingLevel(which)} + value, 0,
+                                         kMaxBuildingLevel)));
       }
       break;
     case kCommandSilver:

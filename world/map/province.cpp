@@ -13,6 +13,7 @@
 #include "core/keywords.h"
 #include "core/parse_context.h"
 #include "core/receivers.h"
+#include "core/util.h"
 #include "platform/random.h"
 #include "platform/window.h"
 #include "world/session/block_reading.h"
@@ -280,17 +281,17 @@ void CProvince::ComputeThreat() {
     threat = 0;
     return;
   }
-  int value = landNeighbourCount / 2;
+  std::int64_t value = landNeighbourCount / 2;
   if (area) {
     if (auto count = Hooks().areaProvinceCount; count && count(area) < 2) value += 10;
   }
   for (int j = 0; j < landNeighbourCount && j < NeighbourCount(); ++j) {
     const CProvince* neighbour = GetProvince(neighbours[j].province);
     if (neighbour && neighbour->owner && neighbour->owner != owner) {
-      value += 2 * neighbour->GetFortressLevel();
+      value += 2 * std::int64_t{neighbour->GetFortressLevel()};
     }
   }
-  threat = value;
+  threat = SaturatingInt(value);
 }
 
 // Ownership
@@ -479,23 +480,23 @@ double CProvince::GetTaxIncome() const {
 float CProvince::GetTradeIncome() const {
   float m[4];
   if (!OwnerModifiers(m)) return 0.0f;
-  return (m[2] + 1.0f) *
-         static_cast<float>(BuildingClass(buildingLevels[kBuildingMarket]) * tradeBase);
+  return (m[2] + 1.0f) * static_cast<float>(BuildingClass(buildingLevels[kBuildingMarket]) *
+                                             std::int64_t{tradeBase});
 }
 
 int CProvince::GetGrainProduction() const {
   float m[4];
   if (!OwnerModifiers(m)) return 0;
-  float grain =
-      (m[3] + 1.0f) * static_cast<float>(BuildingClass(buildingLevels[kBuildingFarm]) * grainBase);
+  float grain = (m[3] + 1.0f) * static_cast<float>(BuildingClass(buildingLevels[kBuildingFarm]) *
+                                                   std::int64_t{grainBase});
   if (grain < 1.0f) grain = 1.0f;
-  return static_cast<int>(grain);
+  return SaturatingInt(static_cast<double>(grain));
 }
 
-int CProvince::GetTaxIncomeInt() const { return static_cast<int>(GetTaxIncome() * 1000.0) / 1000; }
+int CProvince::GetTaxIncomeInt() const { return SaturatingInt(GetTaxIncome() * 1000.0) / 1000; }
 
 int CProvince::GetTaxWeight() const {
-  const int t = static_cast<int>(GetTaxIncome() * 1000.0);
+  const int t = SaturatingInt(GetTaxIncome() * 1000.0);
   return t < 5000 ? 1 : t / 5000;
 }
 
@@ -750,14 +751,16 @@ int CProvince::ReadDefinition(CParseContext& context) {
         }
         continue;
       case kKeywordTax:
-        taxBase = value.IntValue();
-        continue;
       case kKeywordGrain:
-        grainBase = value.IntValue();
+      case kKeywordTrade: {
+        const int base = value.IntValue();
+        if (base < 0 || base > kMaxProvinceBase) {
+          context.ReportError("base out of range in province");
+          continue;
+        }
+        (key == kKeywordTax ? taxBase : key == kKeywordGrain ? grainBase : tradeBase) = base;
         continue;
-      case kKeywordTrade:
-        tradeBase = value.IntValue();
-        continue;
+      }
       case kKeywordOrigin:
       case kKeywordPlatta:
       case kKeywordFill:

@@ -37,6 +37,10 @@ enum BuildingKind : int {
   kBuildingHarbour = 7,
 };
 inline constexpr int kBuildingKindCount = 8;
+// What a file may give a province: building levels 0 to 10 (the highest a building is
+// raised to) and grain, tax and trade bases 0 to 1000.
+inline constexpr int kMaxBuildingLevel = 10;
+inline constexpr int kMaxProvinceBase = 1000;
 
 // Anchor points: the eight building kinds, then the shield and the battle anchor.
 inline constexpr int kAnchorShield = 8;

@@ -115,7 +115,13 @@ int ReadProvince(CProvince& province, CParseContext& context) {
       const CToken& value = context.value;
       const int key = context.key.kind;
       if (int kind = BuildingKindOfKey(key); kind >= 0) {
-        if (value.Is(kTokenNumber)) province.SetBuildingLevel(kind, value.IntValue());
+        if (value.Is(kTokenNumber)) {
+          const int level = value.IntValue();
+          if (level < 0 || level > kMaxBuildingLevel) {
+            return FailBlock(context, "Province : building level out of range");
+          }
+          province.SetBuildingLevel(kind, level);
+        }
         continue;
       }
       switch (key) {
@@ -126,13 +132,17 @@ int ReadProvince(CProvince& province, CParseContext& context) {
           ReadFlag(context, province.storm);
           continue;
         case kKeywordGrain:
-          if (value.Is(kTokenNumber)) province.grainBase = value.IntValue();
-          continue;
         case kKeywordTrade:
-          if (value.Is(kTokenNumber)) province.tradeBase = value.IntValue();
-          continue;
         case kKeywordTax:
-          if (value.Is(kTokenNumber)) province.taxBase = value.IntValue();
+          if (value.Is(kTokenNumber)) {
+            const int base = value.IntValue();
+            if (base < 0 || base > kMaxProvinceBase) {
+              return FailBlock(context, "Province : base out of range");
+            }
+            (key == kKeywordGrain  ? province.grainBase
+             : key == kKeywordTrade ? province.tradeBase
+                                    : province.taxBase) = base;
+          }
           continue;
         case kKeywordDateupgraded: {
           if (!value.Is(kTokenLeftCurly)) break;

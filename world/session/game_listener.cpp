@@ -1,11 +1,16 @@
 #include "world/session/game_listener.h"
 
+#include <algorithm>
+
+#include "core/error.h"
 #include "core/event.h"
 #include "core/event_payloads.h"
 #include "core/event_types.h"
 #include "core/game_clock.h"
+#include "core/net_event.h"
 #include "core/receivers.h"
 #include "world/events/event_database.h"
+#include "world/session/game_mode.h"
 
 CGameListener* g_GameListener = nullptr;
 
@@ -43,8 +48,21 @@ int CGameListener::HandleEvent(CKVEvent* event) {
       if (g_ListenerHooks.showEndDialog) g_ListenerHooks.showEndDialog(FirstValue(event));
       return 0;
     case _CKVEVT_TIMER_DATE_: {
+      // Only the host's clock moves the date; on the host an advance from another machine
+      // is dropped.
+      if (event->GetOrigin().player != 0 && game::IsServer()) {
+        ReceivedDropLog().Log(_CKVEVT_TIMER_DATE_, "Date advance from player %u dropped",
+                              event->GetOrigin().player);
+        return 3;
+      }
+      // The host's clock sends 1 to 10 days at a time.
       const int days = FirstValue(event);
-      if (g_GameClock && days > 0) g_GameClock->AdvanceDays(days);
+      const int bounded = std::clamp(days, 1, CGameClock::kMaxDaysPerStep);
+      if (bounded != days) {
+        ReceivedDropLog().Log(_CKVEVT_TIMER_DATE_, "Date advance of %d days taken as %d", days,
+                              bounded);
+      }
+      if (g_GameClock) g_GameClock->AdvanceDays(bounded);
       return 0;
     }
     case _CKVEVT_PING_:

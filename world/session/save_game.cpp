@@ -12,6 +12,7 @@
 #include "core/event_factory.h"
 #include "core/event_payloads.h"
 #include "core/event_types.h"
+#include "core/file.h"
 #include "core/keywords.h"
 #include "core/net_event.h"
 #include "core/object_id.h"
@@ -528,17 +529,29 @@ int WriteSaveGame(CParseContext& context, std::string_view sessionFileName) {
   return WriteLineBreaks(context, 1);
 }
 
+namespace {
+// The object-id series a file may hold (kinds 4712 to 9422).
+constexpr int kSeriesCount = 4711;
+}  // namespace
+
 int SaveGameToFile(std::string_view path) {
   const std::string target(path);
-  const std::string temporary = target + ".tmp";
+  // A temporary of its own beside the target, so that two writers never share one and an
+  // interrupted save leaves the previous file whole.
+  const std::string temporary = platform::UniqueTemporaryName(target);
   int result;
   {
-    CParseContext context(temporary, "w");
+    CParseContext context(temporary, "wx");
     if (!context.IsOpen()) {
       CriticalError("Could not save the game to %s", target.c_str());
       return -2;
     }
     result = WriteSaveGame(context, target);
+    // On the disk before the rename: a crash leaves the old file or the whole new one.
+    if (result == 0 && context.Sync() != 0) {
+      LogLine("Could not store file %s", temporary.c_str());
+      result = -2;
+    }
     if (context.Close() != 0) result = -2;
   }
   if (result != 0) {
@@ -546,10 +559,14 @@ int SaveGameToFile(std::string_view path) {
     CriticalError("Could not save the game to %s", target.c_str());
     return -2;
   }
-  if (!platform::RenameDataFile(temporary, target)) {
+  if (!RenameReplacement(temporary, target)) {
     platform::RemoveDataFile(temporary);
     CriticalError("Could not save the game to %s", target.c_str());
     return -2;
+  }
+  // The new name in the folder is stored too.
+  if (!platform::SyncDataFolderOf(target)) {
+    LogLine("Could not store the folder of %s", target.c_str());
   }
   return 0;
 }
@@ -601,6 +618,23 @@ LoadResult ReadGameFile(std::string_view path) {
     }
     if (!whole) ReportLoadError(context, "The saved game is incomplete");
   }
+  // The id series go on above every id the file holds, whatever its header said, so that
+  // nothing made in play takes an id already in use; and none of them comes near the limit.
+  if (g_LoadErrors == 0 && ObjectIndexesExist()) {
+    std::vector<CObjectId> highest(kSeriesCount);
+    FindHighestIdNumbers(highest.data(), kSeriesCount);
+    bool inRange = true;
+    for (const CObjectId& id : highest) {
+      if (id.number < 0 || id.number > kMaxSavedObjectNumber) inRange = false;
+    }
+    const int local = int{g_NextObjectId.type} - kIdKindFirstSeries;
+    if (!inRange) {
+      ReportLoadError(context, "Object id out of range");
+    } else if (local >= 0 && local < kSeriesCount) {
+      InitObjectIndexes(highest[static_cast<std::size_t>(local)]);
+    }
+  }
+  if (g_LoadErrors == 0 && ObjectIdsExhausted()) ++g_LoadErrors;
   if (g_LoadErrors != 0) ClearSavedEventSchedule();
   if (g_LoadErrors == 0) ApplySavedUnitOrder();
   ClearSavedUnitOrder();

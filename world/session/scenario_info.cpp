@@ -177,6 +177,11 @@ int ScenarioInfo::Read(CParseContext& context) {
               context.ReportError("ScenarioInfo : Unexpected field");
               return -2;
             }
+            // The series goes on from here: a number near the int limit would wrap.
+            if (id.number < 0 || id.number > kMaxSavedObjectNumber) {
+              context.ReportError("Object id out of range");
+              return -2;
+            }
             InitObjectIndexes(id);
             continue;
           }

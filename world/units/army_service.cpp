@@ -10,6 +10,7 @@
 #include "core/game_clock.h"
 #include "core/object_id.h"
 #include "core/receivers.h"
+#include "core/util.h"
 #include "world/units/construction.h"
 #include "world/country/country.h"
 #include "world/country/country_requests.h"
@@ -24,10 +25,9 @@ namespace army_service {
 namespace {
 
 
-int Rounded(float count) { return static_cast<int>(std::ceil(count)); }
-
+// The share of a count as whole men or ships, with the units' own rounding and bounds.
 int FractionOf(float count, float fraction) {
-  return static_cast<int>(static_cast<float>(Rounded(count)) * fraction);
+  return SaturatingInt(static_cast<double>(static_cast<float>(RoundedCount(count)) * fraction));
 }
 
 bool IsArmy(const CUnit* unit) { return unit->AsLandUnit() != nullptr; }
@@ -65,11 +65,7 @@ void SendDisband(CUnit* unit) {
 
 CNavalUnit* AsFleet(CUnit* unit) { return unit ? unit->AsNavalUnit() : nullptr; }
 
-int Capacity(const CNavalUnit* fleet) {
-  int ships[kShipTypeCount];
-  for (int i = 0; i < kShipTypeCount; ++i) ships[i] = static_cast<int>(fleet->ships[i]);
-  return GetShipCapacity(ships);
-}
+int Capacity(const CNavalUnit* fleet) { return fleet->GetCapacity(); }
 
 std::vector<CLandUnit*> ArmiesAboard(const CNavalUnit* fleet) {
   std::vector<CLandUnit*> armies;
@@ -202,7 +198,7 @@ int HandleArmyRequest(CKVEvent* event, const RequestSender& sender) {
       const int types = IsArmy(merged) ? kTroopTypeCount : kShipTypeCount;
       std::span<float> counts = merged->Counts();
       for (int t = 0; t < types && t < static_cast<int>(counts.size()); ++t) {
-        SendTransfer(merged, kept, t, Rounded(counts[t]));
+        SendTransfer(merged, kept, t, RoundedCount(counts[t]));
       }
       SendDisband(merged);
       return 0;
@@ -224,7 +220,7 @@ int HandleArmyRequest(CKVEvent* event, const RequestSender& sender) {
       const int types = IsArmy(source) ? kTroopTypeCount : kShipTypeCount;
       std::span<float> counts = source->Counts();
       if (index < 0 || index >= types || index >= static_cast<int>(counts.size()) || amount < 0 ||
-          amount > Rounded(counts[index])) {
+          amount > RoundedCount(counts[index])) {
         LogLine("army service: transfer of %d of type %d refused", amount, index);
         return 0;
       }

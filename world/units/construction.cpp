@@ -145,6 +145,10 @@ int CConstruction::Read(CParseContext& context) {
         if (IsBlock(context)) {
           CObjectId id;
           result = id.Read(context);
+          if (result == 0 && !id.IsNull() && (FindObjectById(id) || FindReceiver(id))) {
+            context.ReportError("construction: id in use");
+            return -2;
+          }
           if (result == 0) SetId(id);
         } else {
           context.ReportError("construction: Unexpected field");

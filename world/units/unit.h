@@ -41,6 +41,8 @@ inline constexpr F32Field kUnitLossesAmount{28};
 // The floors of a unit whose country is in god mode, in strength points.
 inline constexpr float kGodModeArmyFloor = 1972.0f;
 inline constexpr float kGodModeFleetFloor = 17.0f;
+// The most men or ships of one kind a unit read from a file holds.
+inline constexpr float kMaxSavedUnitCount = 1000000.0f;
 
 // Where a unit stands on the map, and its picture there.
 class CUnitSpriteHolder {
@@ -123,6 +125,9 @@ class CUnit : public CNamedObject, public CUnitSpriteHolder, public CIndexedObje
   std::span<const float> Counts() const { return const_cast<CUnit*>(this)->Counts(); }
   // The count of a type as a number: rounded up, then truncated; 0 outside the table.
   int RoundedCount(int type) const;
+  // Strength points of the counts as they are (count × toughness summed, not rounded): what
+  // the losses are taken from.
+  float GetRawStrength() const;
 
   // Location.
   // The province record at the location (record 0 for an army aboard).

@@ -108,10 +108,22 @@ float CUnit::LoseOverTypes(float losses, bool spread) {
 
 // Losses
 
+float CUnit::GetRawStrength() const {
+  const std::span<const float> counts = Counts();
+  float strength = 0.0f;
+  for (std::size_t i = 0; i < counts.size(); ++i) {
+    strength += static_cast<float>(Toughness(static_cast<int>(i))) * counts[i];
+  }
+  return strength;
+}
+
 float CUnit::TakeLosses(float losses) {
   if (IsOwnerInGodMode()) {
     losses *= 0.5f;
-    const float total = GetStrengthF();
+    // The floor holds for the strength the losses are taken from: measured on the rounded
+    // counts, a count just above a half would keep reading as a whole man or ship while the
+    // hits wore it away.
+    const float total = GetRawStrength();
     const float floor = IsLandUnit() ? kGodModeArmyFloor : kGodModeFleetFloor;
     if (total - losses < floor) losses = total - floor;
   }

@@ -1,6 +1,7 @@
 // The army, fleet and construction blocks of scenarios and saved games.
 #include "world/units/unit_io.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "core/data_node.h"
@@ -119,6 +120,16 @@ bool CheckPlaces(CParseContext& context, const CUnit& unit, const UnitBlock& rea
   return true;
 }
 
+// A unit in training finishes where it stands: an army in a land province of the map, a
+// fleet at sea or in a province with a harbour. Reports and answers false otherwise.
+bool CheckStandingPlace(CParseContext& context, const CUnit& unit) {
+  const CProvince* place = IsMapProvinceId(unit.location) ? GetProvince(unit.location) : nullptr;
+  const bool fits = place && (unit.AsLandUnit() ? place->IsLand()
+                                                : !place->IsLand() || place->harbourValue != 0);
+  if (!fits) ReportLoadError(context, "Illegal unit location");
+  return fits;
+}
+
 void FinishUnit(CUnit& unit, const UnitBlock& read);
 void ApplyPath(CUnit& unit, const UnitBlock& read);
 
@@ -162,11 +173,13 @@ int ReadUnit(CParseContext& context, CCountry& country, CUnit& unit, UnitBlock& 
     if (type >= 0 && type < static_cast<int>(counts.size())) {
       if (value.Is(kTokenNumber)) {
         const float count = static_cast<float>(value.FloatValue());
-        if (count < 0.0f) {
-          LogLine("%s: %s %g read as 0", unit.GetName(), context.key.text,
-                  static_cast<double>(count));
+        // No unit holds fewer than none or more than a million of a kind.
+        const float bounded = std::clamp(count, 0.0f, kMaxSavedUnitCount);
+        if (bounded != count) {
+          LogLine("%s: %s %g read as %g", unit.GetName(), context.key.text,
+                  static_cast<double>(count), static_cast<double>(bounded));
         }
-        counts[type] = count < 0.0f ? 0.0f : count;
+        counts[type] = bounded;
       }
       continue;
     }
@@ -278,6 +291,7 @@ int ReadUnitBlock(CParseContext& context, CCountry& country, bool naval) {
   if (result == 0 && !read.development && !CheckPlaces(context, *unit, read, false)) {
     result = -2;
   }
+  if (result == 0 && read.development && !CheckStandingPlace(context, *unit)) result = -2;
   if (result != 0) {
     delete unit;
     return result;
@@ -305,6 +319,11 @@ int ReadUnitBlock(CParseContext& context, CCountry& country, bool naval) {
 int ReadConstructionBlock(CParseContext& context, CProvince& province) {
   auto* construction = new CConstruction();
   int result = construction->Read(context);
+  // Its expiry goes to the province it names, which must be the one that holds it.
+  if (result == 0 && construction->provinceId != province.Number()) {
+    ReportLoadError(context, "construction: not in its province");
+    result = -2;
+  }
   if (result != 0) {
     delete construction;
     return result;

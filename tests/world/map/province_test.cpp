@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "core/event.h"
@@ -87,6 +88,18 @@ TEST_F(ProvinceWorldTest, EconomicFiguresFollowRatingsAndBuildings) {
     EXPECT_FLOAT_EQ(p.GetTradeIncome(), c.trade);
     EXPECT_EQ(p.GetGrainProduction(), c.grain);
   }
+
+  // Bases far beyond any a file may give: the figures saturate, they never wrap.
+  owner->ratings = CEstateRatings(5, 5, 5, 5);
+  for (int kind : {kBuildingTown, kBuildingMarket, kBuildingFarm}) p.SetBuildingLevel(kind, 10);
+  p.grainBase = p.taxBase = p.tradeBase = std::numeric_limits<int>::max();
+  EXPECT_EQ(p.GetGrainProduction(), std::numeric_limits<int>::max());
+  EXPECT_EQ(p.GetTaxIncomeInt(), std::numeric_limits<int>::max() / 1000);
+  EXPECT_GT(p.GetTaxWeight(), 0);
+  EXPECT_GT(p.GetTradeIncome(), 1e9f);
+  p.taxBase = 10;
+  p.tradeBase = 7;
+  p.grainBase = 10;
 
   // Without an owner nothing is yielded.
   p.SetBuildingLevel(kBuildingTown, 3);
@@ -447,6 +460,12 @@ TEST_F(ProvinceWorldTest, ThreatCountsNeighboursAndForeignFortresses) {
   p.HandleEvent(started);
   delete started;
   EXPECT_EQ(p.threat, 4 / 2 + 2 * 3);
+
+  // Fortresses far beyond any a file may give: the threat saturates, it never wraps.
+  P(91).SetBuildingLevel(kBuildingFortress, 1500000000);
+  p.ComputeThreat();
+  EXPECT_EQ(p.threat, std::numeric_limits<int>::max());
+  P(91).SetBuildingLevel(kBuildingFortress, 3);
 
   p.terrain = 5;
   p.ComputeThreat();

@@ -376,6 +376,21 @@ TEST_F(GlobalsTest, ListenerAndModes) {
   days.Set(CKVEvent_AI_TICK::kValue, 3);
   EXPECT_EQ(listener->HandleEvent(&days), 0);
   EXPECT_EQ(g_GameClock->GetDate(), CDate(1, 1, 1300));
+  // An advance outside 1..10 days is bounded; on the host one from another machine is dropped.
+  struct Advance {
+    int days;
+    std::uint32_t player;  // the sending machine, 0 for this one
+    int expected;          // days the date moves
+  } advances[] = {{100000, 0, 10}, {-5, 0, 1}, {0, 0, 1}, {10, 0, 10}, {4, 9, 0}};
+  for (const Advance& a : advances) {
+    SCOPED_TRACE(a.days);
+    const CDate before = g_GameClock->GetDate();
+    CKVEvent_AI_TICK advance(_CKVEVT_TIMER_DATE_, g_TimerDateReceiverId);
+    advance.Set(CKVEvent_AI_TICK::kValue, a.days);
+    advance.SetOrigin({a.player, -1});
+    listener->HandleEvent(&advance);
+    EXPECT_EQ(g_GameClock->GetDate().DayCount() - before.DayCount(), a.expected);
+  }
   int cleared = -1;
   GameListenerHooks hooks;
   hooks.clearPlayerReady = [&](int index) { cleared = index; };

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "core/data_node.h"
+#include "core/file.h"
 #include "core/keywords.h"
 #include "core/object_id.h"
 #include "core/parse_context.h"
+#include "platform/paths.h"
 #include "tests/world/country_test_support.h"
 #include "world/session/block_reading.h"
 #include "world/country/country.h"
@@ -159,7 +161,7 @@ TEST_F(SaveGameTest, SmallWorldSavesToTheGoldenBytes) {
   const std::string golden = ReadAbsolute(GoldenPath());
   ASSERT_FALSE(golden.empty()) << GoldenPath();
   EXPECT_SAME_TEXT(ReadFile("test.kvg"), golden);
-  EXPECT_FALSE(Exists("test.kvg.tmp"));
+  EXPECT_TRUE(TemporaryFiles().empty());
   EXPECT_EQ(g_ScenarioInfo->OptionFileName(), "test.kvg.cfg");
   EXPECT_EQ(BoxCount(), 0);
 }
@@ -222,11 +224,29 @@ TEST_F(SaveGameTest, MultiplayerSaveHasNoInterfaceAndGroupsReadBack) {
   EXPECT_EQ(zoom, 0) << "the view stays where it was";
 }
 
+bool FailingRename(std::string_view, std::string_view) { return false; }
+
 TEST_F(SaveGameTest, AFailedSaveLeavesTheOldFile) {
   WriteFile("old.kvg", "old bytes");
-  std::filesystem::create_directories("old.kvg.tmp");  // the temporary file cannot be made
+  // The fixed name of an older writer, blocked by a folder, and another writer's temporary:
+  // neither is used, and neither is touched.
+  std::filesystem::create_directories("old.kvg.tmp");
+  const std::string other = platform::UniqueTemporaryName("old.kvg");
+  WriteFile(other, "another writer");
+  ASSERT_EQ(Save("old.kvg"), 0);
+  EXPECT_NE(ReadFile("old.kvg").find("endofsave"), std::string::npos);
+  EXPECT_EQ(ReadFile(other), "another writer");
+  EXPECT_TRUE(std::filesystem::is_directory("old.kvg.tmp"));
+  std::filesystem::remove(other);
+  std::filesystem::remove("old.kvg.tmp");
+  EXPECT_TRUE(TemporaryFiles().empty());
+  // The rename fails: the old file stays, the temporary goes.
+  WriteFile("old.kvg", "old bytes");
+  SetReplaceRenameFunction(&FailingRename);
   EXPECT_EQ(Save("old.kvg"), -2);
+  SetReplaceRenameFunction(nullptr);
   EXPECT_EQ(ReadFile("old.kvg"), "old bytes");
+  EXPECT_TRUE(TemporaryFiles().empty());
   EXPECT_TRUE(BoxSays("Could not save the game"));
   EXPECT_EQ(Save("missing folder/x.kvg"), -2);
   EXPECT_FALSE(Exists("missing folder/x.kvg"));

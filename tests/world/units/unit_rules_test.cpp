@@ -158,6 +158,10 @@ TEST_F(UnitRulesTest, GodModeHalvesLossesAboveTheFloors) {
   CNavalUnit* fleet = Fleet(a_, kSea, {0, 10});
   fleet->TakeLosses(1000.0f);
   EXPECT_NEAR(fleet->ships[kShipKorr] * 25.0f, kGodModeFleetFloor, 0.01f);
+  // Hit after hit, the fleet stays at its floor and afloat (0.68 korr counts as one).
+  for (int hit = 0; hit < 6; ++hit) fleet->TakeLosses(1000.0f);
+  EXPECT_NEAR(fleet->GetRawStrength(), kGodModeFleetFloor, 0.01f);
+  EXPECT_GT(fleet->GetStrength(), 0);
 
   a_->godMode = false;
   army->TakeLosses(100000.0f);

@@ -47,6 +47,7 @@ class UnitSaveTest : public country_test::CountryWorldTest {
     RegisterUnitSaveIO();
     ReplaceScenarioInfo();
     InitObjectIndexes(g_NullId);
+    MakeSeas();
   }
   void TearDown() override {
     delete g_CountryList;
@@ -65,8 +66,14 @@ class UnitSaveTest : public country_test::CountryWorldTest {
     g_Scheduler.Clear();
     DestroyProvinceRecords();
     CreateProvinceRecords();
+    MakeSeas();
     ReplaceScenarioInfo();
   }
+  // Provinces 100 and up are sea, so that fleets have somewhere to stand.
+  static void MakeSeas() {
+    for (int id = kSeaFrom; id <= kLastMapProvince; ++id) GetProvince(id)->terrain = kTerrainSea;
+  }
+  static constexpr int kSeaFrom = 100;
   LoadResult Load(const std::string& path) {
     ClearWorld();
     return ReadGameFile(path);
@@ -91,8 +98,9 @@ TEST_F(UnitSaveTest, FleetWithArmiesAboardRoundTrips) {
   auto* fleet = new CNavalUnit(a);
   fleet->SetId(CObjectId(kIdKindFirstSeries, 1));
   fleet->ships[1] = 4.0f;
-  fleet->location = 5;
+  fleet->location = 120;
   a->units.Append(fleet);
+  GetProvince(120)->AddUnit(fleet);
   CLandUnit* first = Army(a, 2, 100.0f, 5);
   CLandUnit* second = Army(a, 3, 50.0f, 5);
   fleet->LoadArmy(first);
@@ -118,8 +126,54 @@ TEST_F(UnitSaveTest, FleetWithArmiesAboardRoundTrips) {
   ASSERT_NE(army, nullptr);
   EXPECT_EQ(army->AsLandUnit()->carrier, loadedFleet);
   EXPECT_TRUE(army->IsInState(&CUnit::GenericUpdate));
+  EXPECT_FALSE(GetProvince(5)->units.Contains(army));
+  EXPECT_TRUE(GetProvince(120)->units.Contains(loadedFleet));
   ASSERT_EQ(SaveGameToFile("u.kvg"), 0);
   EXPECT_TRUE(ReadFile("u.kvg") == text);
+}
+
+// Armies read inside a fleet's block are aboard that fleet, whatever location their own
+// blocks name: carried by it, taking its ship space, and standing in no province.
+TEST_F(UnitSaveTest, ArmiesReadInsideAFleetAreAboardIt) {
+  WriteFile("f.kvg",
+            "header = { id = { type = 4712 id = 30 } } country = { tag = MEN "
+            "navalunit = { id = { type = 4712 id = 21 } location = 120 korr = 10 "
+            "landunit = { id = { type = 4712 id = 22 } location = 5 spear = 1200 } "
+            "landunit = { id = { type = 4712 id = 23 } location = 120 sword = 800 horse = 20 } } "
+            "landunit = { id = { type = 4712 id = 24 } location = 5 spear = 7 } } ");
+  ASSERT_TRUE(Load("f.kvg").ok);
+  CUnit* fleetUnit = FindUnit(CObjectId(kIdKindFirstSeries, 21));
+  CUnit* ashore = FindUnit(CObjectId(kIdKindFirstSeries, 24));
+  ASSERT_NE(fleetUnit, nullptr);
+  ASSERT_NE(ashore, nullptr);
+  CNavalUnit* fleet = fleetUnit->AsNavalUnit();
+  ASSERT_NE(fleet, nullptr);
+  int load = 0;
+  for (int number : {22, 23}) {
+    SCOPED_TRACE(number);
+    CUnit* unit = FindUnit(CObjectId(kIdKindFirstSeries, number));
+    ASSERT_NE(unit, nullptr);
+    CLandUnit* army = unit->AsLandUnit();
+    ASSERT_NE(army, nullptr);
+    EXPECT_EQ(army->carrier, fleet);
+    EXPECT_EQ(army->location, 0);
+    EXPECT_TRUE(fleet->cargo->Contains(army));
+    EXPECT_TRUE(GetCountry(3)->units.Contains(army));
+    for (int province : {5, 120}) {
+      EXPECT_FALSE(GetProvince(province)->units.Contains(army)) << province;
+    }
+    load += army->GetCargoSize();
+  }
+  EXPECT_GT(load, 0);
+  EXPECT_EQ(fleet->cargo->Count(), 2);
+  EXPECT_EQ(fleet->GetCargoLoad(), load);
+  EXPECT_EQ(fleet->GetFreeCapacity(), fleet->GetCapacity() - load);
+  // The province's own stacks: the fleet at sea, the army ashore, nothing else.
+  EXPECT_EQ(GetProvince(120)->units.Count(), 1);
+  EXPECT_TRUE(GetProvince(120)->units.Contains(fleet));
+  EXPECT_EQ(GetProvince(5)->units.Count(), 1);
+  EXPECT_TRUE(GetProvince(5)->units.Contains(ashore));
+  EXPECT_EQ(GetCountry(3)->units.Count(), 4);
 }
 
 TEST_F(UnitSaveTest, MovingUnitKeepsItsArrivalAndMoves) {
@@ -219,6 +273,8 @@ TEST_F(UnitSaveTest, UnitErrorsSkipTheUnit) {
   } cases[] = {
       {"landunit = { location = 5 colour = 3 spear = 4 }", "landunit : Unexpected field"},
       {"landunit = { location = 500 spear = 4 }", "Illegal unit location"},
+      {"landunit = { location = 120 development = yes spear = 4 }", "Illegal unit location"},
+      {"navalunit = { location = 5 development = yes korr = 4 }", "Illegal unit location"},
       {"navalunit = { location = 5 movement = { 6 9000 } }", "Illegal unit movement"},
       {"navalunit = { location = 5 landunit = { location = 0 bad = 1 } }",
        "landunit : Unexpected field"},
