@@ -468,6 +468,14 @@ void CGameEvent::ExecuteAction(int choice) {
   }
 }
 
+namespace {
+// A base changed by an event stays within the bases a saved game may hold.
+void AddToBase(int& base, int value) {
+  base = static_cast<int>(std::clamp<std::int64_t>(std::int64_t{base} + value, -kMaxProvinceBase,
+                                                    kMaxProvinceBase));
+}
+}  // namespace
+
 void CGameEvent::ApplyCommand(const CEventCommand& command, int which, int province,
                               CCountry& country) {
   const int value = command.value;
@@ -539,13 +547,13 @@ void CGameEvent::ApplyCommand(const CEventCommand& command, int which, int provi
       }
       break;
     case kCommandTrade:
-      if (target) target->tradeBase += value;
+      if (target) AddToBase(target->tradeBase, value);
       break;
     case kCommandGrain:
-      if (target) target->grainBase += value;
+      if (target) AddToBase(target->grainBase, value);
       break;
     case kCommandTax:
-      if (target) target->taxBase += value;
+      if (target) AddToBase(target->taxBase, value);
       break;
     case kCommandTrigger: {
       // Every machine draws; the host alone starts the event.

@@ -754,7 +754,7 @@ int CProvince::ReadDefinition(CParseContext& context) {
       case kKeywordGrain:
       case kKeywordTrade: {
         const int base = value.IntValue();
-        if (base < 0 || base > kMaxProvinceBase) {
+        if (base < -kMaxProvinceBase || base > kMaxProvinceBase) {
           context.ReportError("base out of range in province");
           continue;
         }

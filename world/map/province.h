@@ -38,7 +38,8 @@ enum BuildingKind : int {
 };
 inline constexpr int kBuildingKindCount = 8;
 // What a file may give a province: building levels 0 to 10 (the highest a building is
-// raised to) and grain, tax and trade bases 0 to 1000.
+// raised to) and grain, tax and trade bases -1000 to 1000 (events lower small bases below
+// 0 in play).
 inline constexpr int kMaxBuildingLevel = 10;
 inline constexpr int kMaxProvinceBase = 1000;
 

@@ -136,7 +136,7 @@ int ReadProvince(CProvince& province, CParseContext& context) {
         case kKeywordTax:
           if (value.Is(kTokenNumber)) {
             const int base = value.IntValue();
-            if (base < 0 || base > kMaxProvinceBase) {
+            if (base < -kMaxProvinceBase || base > kMaxProvinceBase) {
               return FailBlock(context, "Province : base out of range");
             }
             (key == kKeywordGrain  ? province.grainBase
