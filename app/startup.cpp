@@ -31,6 +31,7 @@
 #include "world/session/globals.h"
 #include "world/session/game_mode.h"
 #include "world/map/map_tables.h"
+#include "world/map/path_arrow.h"
 #include "world/session/world_start.h"
 #include "core/text_database.h"
 #include "media/cd_player.h"
@@ -171,8 +172,11 @@ bool StartProgram() {
   LoadButtonSkins();
   InitStatusColors();
   AllocWindowSpans();
-  // 25. Map view; the human player's country.
+  // 25. Map view (and the path arrows' pictures, made for every game); the human player's
+  // country.
   CreateMapView();
+  GetGameSessionHooks().createPathArrowImage = &CreatePathArrowImage;
+  GetGameSessionHooks().destroyPathArrowImage = &DestroyPathArrowImage;
   RegisterPlayerCountry();
   RegisterEventChoiceWindow();
   RegisterEliminatedWindow();

@@ -11,6 +11,7 @@
 
 #include "core/draw_list.h"
 #include "core/event_payloads.h"
+#include "core/game_clock.h"
 #include "core/event_types.h"
 #include "core/game_settings.h"
 #include "core/scheduler.h"
@@ -20,6 +21,7 @@
 #include "media/sound.h"
 #include "tests/interface/interface_test_support.h"
 #include "tests/interface/map_game.h"
+#include "world/map/path_arrow.h"
 #include "world/map/province.h"
 #include "world/session/save_services.h"
 #include "widgets/desktop.h"
@@ -171,6 +173,73 @@ TEST_F(SelectionTest, ARightClickOnANeighbourOrdersTheArmyThere) {
   g_BackBuffer->Fill(0);
   g_DrawList->DrawAll();
   EXPECT_TRUE(interface_test::WriteBackBuffer("map_view_selection.bmp"));
+}
+
+// The route of a selected army three provinces long, halfway through its first step: green
+// behind, red ahead, with its arrowheads; kept as path_arrows.bmp for a person to look at.
+TEST_F(SelectionTest, ASelectedArmysRouteShowsGreenBehindAndRedAhead) {
+  CreatePathArrowImage();
+  player_->SelectUnit(army_);
+  // A province three land steps away (breadth first) that the army can reach.
+  const int home = army_->location;
+  std::vector<int> distance(kProvinceRecordCount, -1);
+  std::vector<int> queue{home};
+  distance[static_cast<std::size_t>(home)] = 0;
+  int target = 0;
+  for (std::size_t at = 0; at < queue.size() && target == 0; ++at) {
+    const CProvince* p = GetProvince(queue[at]);
+    for (int slot = 0; slot < p->landNeighbourCount; ++slot) {
+      const int next = p->NeighbourAt(slot);
+      if (next <= 0 || next >= kProvinceRecordCount || distance[static_cast<std::size_t>(next)] >= 0)
+        continue;
+      distance[static_cast<std::size_t>(next)] = distance[static_cast<std::size_t>(queue[at])] + 1;
+      queue.push_back(next);
+      if (distance[static_cast<std::size_t>(next)] == 3 && army_->CanReachProvince(next)) {
+        target = next;
+        break;
+      }
+    }
+  }
+  ASSERT_NE(target, 0);
+  player_->Selection().RequestMoveTo(target, true);
+  g_Scheduler.DispatchDue();
+  ASSERT_GE(army_->path.Count(), 3);
+  CPathArrow& arrow = *army_->pathArrow;
+  ASSERT_TRUE(arrow.IsShown());
+  // Halfway between departure and arrival, grown whole.
+  const CDate today = g_GameClock->GetDate();
+  army_->departureDate = today;
+  army_->departureDate.AddDays(-2);
+  army_->arrivalDate = today;
+  army_->arrivalDate.AddDays(2);
+  CKVEvent_TICK_ANIMATIONS tick(_CKVEVT_TICK_ANIMATIONS_, g_SystemId);
+  tick.Set(CKVEvent_TICK_ANIMATIONS::kPeriods, arrow.TotalPieces());
+  arrow.HandleEvent(&tick);
+  EXPECT_EQ(arrow.DrawnPieces(), arrow.TotalPieces());
+  EXPECT_EQ(arrow.CoveredPieces(), 8);
+  // The view between home and the target.
+  const CMapPoint from = GetProvince(home)->GetCenter();
+  const CMapPoint to = GetProvince(target)->GetCenter();
+  SetViewCenter((from.x + to.x) / 2, (from.y + to.y) / 2);
+  for (int id = 1; id <= 138; ++id) g_Provinces[id].visible = true;
+  g_BackBuffer->Fill(0);
+  g_DrawList->DrawAll();
+  int green = 0;
+  int red = 0;
+  const std::uint16_t brightGreen = g_PathShadeGreen[128];
+  const std::uint16_t brightRed = g_PathShadeRed[128];
+  for (int y = 0; y < 600; ++y) {
+    for (int x = 0; x < 800; ++x) {
+      const std::uint16_t p = interface_test::Pixel(*g_BackBuffer, x, y);
+      green += p == brightGreen;
+      red += p == brightRed;
+    }
+  }
+  EXPECT_GT(green, 5);
+  EXPECT_GT(red, green);
+  EXPECT_TRUE(interface_test::WriteBackBuffer("path_arrows.bmp"));
+  player_->Selection().HidePathsAndClear();
+  DestroyPathArrowImage();
 }
 
 TEST_F(SelectionTest, AnUnreachableProvinceIsRefusedWithSoundOne) {
