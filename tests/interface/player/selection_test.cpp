@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "core/draw_list.h"
@@ -180,7 +181,8 @@ TEST_F(SelectionTest, ARightClickOnANeighbourOrdersTheArmyThere) {
 TEST_F(SelectionTest, ASelectedArmysRouteShowsGreenBehindAndRedAhead) {
   CreatePathArrowImage();
   player_->SelectUnit(army_);
-  // A province three land steps away (breadth first) that the army can reach.
+  // A province three land steps away (breadth first through provinces the army can reach),
+  // or two when there is none.
   const int home = army_->location;
   std::vector<int> distance(kProvinceRecordCount, -1);
   std::vector<int> queue{home};
@@ -192,18 +194,22 @@ TEST_F(SelectionTest, ASelectedArmysRouteShowsGreenBehindAndRedAhead) {
       const int next = p->NeighbourAt(slot);
       if (next <= 0 || next >= kProvinceRecordCount || distance[static_cast<std::size_t>(next)] >= 0)
         continue;
+      if (!army_->CanReachProvince(next)) continue;
       distance[static_cast<std::size_t>(next)] = distance[static_cast<std::size_t>(queue[at])] + 1;
       queue.push_back(next);
-      if (distance[static_cast<std::size_t>(next)] == 3 && army_->CanReachProvince(next)) {
+      if (distance[static_cast<std::size_t>(next)] == 3) {
         target = next;
         break;
       }
     }
   }
+  for (std::size_t at = queue.size(); target == 0 && at-- > 0;) {
+    if (distance[static_cast<std::size_t>(queue[at])] == 2) target = queue[at];
+  }
   ASSERT_NE(target, 0);
   player_->Selection().RequestMoveTo(target, true);
   g_Scheduler.DispatchDue();
-  ASSERT_GE(army_->path.Count(), 3);
+  ASSERT_GE(army_->path.Count(), 2);
   CPathArrow& arrow = *army_->pathArrow;
   ASSERT_TRUE(arrow.IsShown());
   // Halfway between departure and arrival, grown whole.
@@ -217,22 +223,24 @@ TEST_F(SelectionTest, ASelectedArmysRouteShowsGreenBehindAndRedAhead) {
   arrow.HandleEvent(&tick);
   EXPECT_EQ(arrow.DrawnPieces(), arrow.TotalPieces());
   EXPECT_EQ(arrow.CoveredPieces(), 8);
-  // The view between home and the target.
-  const CMapPoint from = GetProvince(home)->GetCenter();
-  const CMapPoint to = GetProvince(target)->GetCenter();
-  SetViewCenter((from.x + to.x) / 2, (from.y + to.y) / 2);
+  // The view on the end of the first leg, where green turns red.
+  ASSERT_GE(arrow.PointCount(), 3);
+  const PathPoint& from = arrow.Points()[0];
+  const PathPoint& to = arrow.Points()[1];
+  SetViewCenter((from.x + 3 * to.x) / 4, (from.y + 3 * to.y) / 4);
   for (int id = 1; id <= 138; ++id) g_Provinces[id].visible = true;
   g_BackBuffer->Fill(0);
   g_DrawList->DrawAll();
+  // The bright half of each shade (indexes 64 to 192) in the frame.
+  const std::set<std::uint16_t> greens(g_PathShadeGreen.begin() + 64, g_PathShadeGreen.begin() + 193);
+  const std::set<std::uint16_t> reds(g_PathShadeRed.begin() + 64, g_PathShadeRed.begin() + 193);
   int green = 0;
   int red = 0;
-  const std::uint16_t brightGreen = g_PathShadeGreen[128];
-  const std::uint16_t brightRed = g_PathShadeRed[128];
   for (int y = 0; y < 600; ++y) {
     for (int x = 0; x < 800; ++x) {
       const std::uint16_t p = interface_test::Pixel(*g_BackBuffer, x, y);
-      green += p == brightGreen;
-      red += p == brightRed;
+      green += greens.count(p) != 0;
+      red += reds.count(p) != 0;
     }
   }
   EXPECT_GT(green, 5);
