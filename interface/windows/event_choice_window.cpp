@@ -147,7 +147,7 @@ void CEventChoiceWindow::Rebuild() {
   Section(1)->RemoveAll();
   if (event_) {
     Section(0)->AddLine(event_->Title().c_str());
-    Section(1)->AddLine(event_->Description().c_str());
+    Section(1)->AddText(event_->Description().c_str());
   }
   const int titleY = pictureHeight + 32;
   const int descriptionY = titleY + Section(0)->Count() * SectionLineHeight(0) + 5;

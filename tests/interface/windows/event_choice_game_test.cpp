@@ -10,6 +10,7 @@
 #include "core/scheduler.h"
 #include "interface/windows/event_choice_window.h"
 #include "tests/interface/desktop_game.h"
+#include "widgets/scroll_list.h"
 #include "world/country/country.h"
 #include "world/events/event_database.h"
 #include "world/events/game_event.h"
@@ -74,6 +75,8 @@ TEST_F(EventChoiceGame, ADatedEventShowsItsChoiceAndTheChosenActionIsApplied) {
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->Event(), event);
   EXPECT_TRUE(g_GameClock->ClockHold());
+  // The description is word-wrapped into its section, not cut to one line.
+  EXPECT_GT(window->Section(1)->Count(), 1) << event->Description();
   for (int action = 0; action < kEventActionCount; ++action) {
     if (event->Action(action).IsEmpty()) continue;
     EXPECT_EQ(std::string(window->GetButtonRollover(action)), EventActionText(*event, action));
