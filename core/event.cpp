@@ -234,6 +234,15 @@ int DispatchEventNow(CKVEvent* event) {
   return DispatchAndDelete(event);
 }
 
+int DispatchInHostOrder(CKVEvent* event) {
+  if (!event) return 0;
+  if (receivers::IsSessionOpen() && !receivers::IsServer()) {
+    SendEventNow(event);
+    return 0;
+  }
+  return DispatchEventNow(event);
+}
+
 int DispatchEventByRole(CKVEvent* event) {
   if (!event) return 0;
   SetRoleFlags(event);

@@ -110,6 +110,10 @@ void PostEventAt(CKVEvent* event, const CDate& date);
 int DispatchAndDeleteEvent(CKVEvent* event);
 // Dispatched at once, sent and handled locally, then deleted.
 int DispatchEventNow(CKVEvent* event);
+// A change of the world a machine makes for its own country: DispatchEventNow, but on a
+// client of an open session only sent (answers 0). The host applies it and returns it to
+// every client, the sender included, so every machine applies it in the host's order.
+int DispatchInHostOrder(CKVEvent* event);
 // Dispatched at once with the flags of PostEventByRole, then deleted.
 int DispatchEventByRole(CKVEvent* event);
 // Only the wire copy is made (send on, handle-locally off), then deleted.

@@ -148,9 +148,11 @@ void CNetwork::Poll() {
 void CNetwork::SendEvent(CKVNetEvent* copy) {
   if (copy == nullptr || g_Session == nullptr) return;
   const std::uint32_t origin = copy->GetOrigin().player;
-  ::SendEvent(*copy, [origin](std::uint16_t length, const std::uint8_t* buffer) {
+  // What a client applies only in the host's order goes back to it as well.
+  const bool toSender = net::ReturnsToSender(copy->GetType());
+  ::SendEvent(*copy, [origin, toSender](std::uint16_t length, const std::uint8_t* buffer) {
     std::size_t size = (std::size_t{length} + 3) & ~std::size_t{3};
-    return g_Session != nullptr && g_Session->Relay(buffer, size, origin);
+    return g_Session != nullptr && g_Session->Relay(buffer, size, origin, toSender);
   });
 }
 

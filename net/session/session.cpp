@@ -155,9 +155,9 @@ bool CSession::Send(const void* data, std::size_t size) {
   return open && transport_->SendToAll(data, size);
 }
 
-bool CSession::Relay(const void* data, std::size_t size, std::uint32_t sender) {
+bool CSession::Relay(const void* data, std::size_t size, std::uint32_t sender, bool toSender) {
   if (!open || !host || sender == 0) return Send(data, size);
-  return transport_->Send(0, data, size, sender, sender);
+  return transport_->Send(0, data, size, toSender ? 0 : sender, sender);
 }
 
 void CSession::ResetPlayers() {
@@ -375,9 +375,9 @@ void CSession::Poll() {
           ++droppedMessages;  // the factory has logged why
           break;
         }
-        if (!AcceptFrom(*event, m.from)) {
-          ReceivedDropLog().Log(event->GetType(), "Received event %d dropped: not from player %u",
-                                event->GetType(), m.from);
+        if (const char* why = Refusal(*event, m.from)) {
+          ReceivedDropLog().Log(event->GetType(), "Received event %d from player %u dropped: %s",
+                                event->GetType(), m.from, why);
           ++droppedMessages;
           delete event;
           break;
@@ -385,13 +385,12 @@ void CSession::Poll() {
         const bool load = !host && event->GetType() == APPMSG_LOADGAME;
         CKVEvent::Origin origin;
         origin.player = m.from;
-        for (int i = 0; i < playerCount && i < kMaxPlayers; ++i)
-          if (players[static_cast<std::size_t>(i)].id == static_cast<int>(m.from))
-            origin.country = players[static_cast<std::size_t>(i)].country;
+        origin.country = SenderOf(m.from).country;
         event->SetOrigin(origin);
         // The host relays what it accepts: the router packs a copy when the event is
-        // dispatched, which goes to the other clients under the sender's id.
-        if (host) event->SetSendFlag(true);
+        // dispatched, which goes to the other clients under the sender's id. A request to the
+        // host's services is the host's alone: their answers go to every machine instead.
+        if (host && event->GetReceiver().type != kIdKindService) event->SetSendFlag(true);
         PostEvent(event);
         if (load) loadHold_ = true;
         break;
@@ -414,39 +413,21 @@ void CSession::Poll() {
   }
 }
 
-bool CSession::AcceptFrom(const CKVEvent& event, std::uint32_t from) const {
-  const std::uint32_t hostId = transport_ ? transport_->HostId() : 0;
-  const bool fromHost = from != 0 && from == hostId;
-  const int type = event.GetType();
-  switch (type) {
-    case APPMSG_LOADGAME:
-    case APPMSG_SCENARIO:
-    case 5:  // APPSET_VICTORY
-    case 6:  // APPSET_OPTIONS
-    case _CKVEVT_PLAYER_DATA_:
-    case 9:
-    case 10:  // _CKVEVT_SESSION_REMOVED_
-    case _CKVEVT_GAME_STARTED_:
-    case _CKVEVT_START_GAME_TIMER_:
-    case _CKVEVT_TIMER_DATE_:  // only the host's clock moves the date
-    case 197:
-    case 201:
-    case 202:
-      return fromHost;
-    case APPMSG_COUNTRY:
-      return fromHost || ReadField(event, CKVEvent_APPMSG_COUNTRY::kIsHost) == 0;
-    case _CKVEVT_BOOTUP_READY_:
-      return static_cast<std::uint32_t>(ReadField(event, I32Field{20})) == from;
-    case _CKVEVT_PLAYER_START_:
-    case _CKVEVT_PING_: {
-      const int index = ReadField(event, I32Field{20});
-      const SessionPlayer* p = Player(index);
-      return index < playerCount && p != nullptr && p->id != 0 &&
-             static_cast<std::uint32_t>(p->id) == from;
-    }
-    default:
-      return true;  // the game's own types are checked by the host's services
+net::Sender CSession::SenderOf(std::uint32_t from) const {
+  net::Sender sender;
+  sender.id = from;
+  sender.host = from != 0 && transport_ && from == transport_->HostId();
+  for (int i = 0; i < playerCount && i < kMaxPlayers; ++i) {
+    const SessionPlayer& p = players[static_cast<std::size_t>(i)];
+    if (p.id == 0 || static_cast<std::uint32_t>(p.id) != from) continue;
+    sender.index = i;
+    sender.country = p.country;
   }
+  return sender;
+}
+
+const char* CSession::Refusal(const CKVEvent& event, std::uint32_t from) const {
+  return net::Refusal(event, SenderOf(from));
 }
 
 void CSession::PlayerJoined(const std::string& joined) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "net/session/sender_rules.h"
 #include "net/transport/transport.h"
 
 class CKVEvent;
@@ -81,9 +82,14 @@ class CSession {
   // of reaching the front end.
   bool IsHoldingForLoad() const { return loadHold_; }
   void EndLoadHold() { loadHold_ = false; }
-  // Whether a received event may come from its sender: the set-up and handshake types only
-  // the host sends, and the ones that name their sender (11 its id, 193 and 199 its index).
-  bool AcceptFrom(const CKVEvent& event, std::uint32_t from) const;
+  // Why a received event may not come from its sender (net/session/sender_rules.h); null
+  // when it may. What the host refuses is dropped before it is posted, so never relayed.
+  const char* Refusal(const CKVEvent& event, std::uint32_t from) const;
+  bool AcceptFrom(const CKVEvent& event, std::uint32_t from) const {
+    return Refusal(event, from) == nullptr;
+  }
+  // The session's facts of a player id: the host or not, his record and its country.
+  net::Sender SenderOf(std::uint32_t from) const;
 
   // Player announcements (send only). AnnouncePlayer sends the record at the index when it
   // holds a player; StorePlayer applies a received one: false (logged, nothing changed) for
@@ -115,8 +121,9 @@ class CSession {
 
   // The messages: to every other player, and the receive queue in arrival order.
   bool Send(const void* data, std::size_t size);
-  // The host passes a client's message on to every other client under the client's id.
-  bool Relay(const void* data, std::size_t size, std::uint32_t sender);
+  // The host passes a client's message on to every other client under the client's id, and
+  // with toSender back to the client too.
+  bool Relay(const void* data, std::size_t size, std::uint32_t sender, bool toSender = false);
   bool HasPending() const { return transport_ && transport_->HasPending(); }
   bool Receive(net::TransportMessage& out) { return transport_ && transport_->Receive(out); }
   net::Transport& Transport() { return *transport_; }

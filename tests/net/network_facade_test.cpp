@@ -261,16 +261,21 @@ TEST_F(NetworkFacadeTest, AClientAcceptsEachTypeOnlyFromItsRightfulSenderAndHold
       {"country without the host flag", APPMSG_COUNTRY, 0, other, true},
       {"country with a forged host flag", APPMSG_COUNTRY, 1, other, false},
       {"country with the host's flag", APPMSG_COUNTRY, 1, hostId, true},
+      {"a date from a client", _CKVEVT_TIMER_DATE_, 1, other, false},
+      {"a date from the host", _CKVEVT_TIMER_DATE_, 1, hostId, true},
+      {"the local pause", _CKVEVT_PAUSEADD_, 1, hostId, false},
   };
   int expectedDrops = 0;
   for (const auto& c : cases) {
     auto event = std::unique_ptr<CKVPayloadEvent>(
         CreateEventOfClass(BuiltEventClass(c.type), c.type, g_SystemId));
     ASSERT_NE(event, nullptr) << c.what;
-    if (c.type == APPMSG_COUNTRY)
+    if (c.type == APPMSG_COUNTRY) {
       event->Set(CKVEvent_APPMSG_COUNTRY::kIsHost, static_cast<std::uint8_t>(c.value));
-    else
+      event->Set(CKVEvent_APPMSG_COUNTRY::kSessionPlayerId, static_cast<int>(c.from));
+    } else {
       event->Set(I32Field{20}, c.value);
+    }
     std::uint32_t before = g_Scheduler.TotalCount();
     int droppedBefore = g_Session->droppedMessages;
     SendAs(host, *event, c.from);

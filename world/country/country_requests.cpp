@@ -113,7 +113,13 @@ void RaiseRequest(CCountry& country, int type, const CObjectId& unitId, int prov
       army ? CKVEvent_CREATE_ARMY::kTroops : CKVEvent_BUILD_FLEET::kShips;
   for (int i = 0; i < n; ++i) request->Set(counts_field, i, counts[i]);
   request->Set(army ? CKVEvent_CREATE_ARMY::kMarker : CKVEvent_BUILD_FLEET::kMarker, NewObjectId());
-  DispatchEventNow(request);
+  // The free creations (the scripted troop and ship commands) run on the host alone; a
+  // raise a client's country orders waits for the host's order.
+  if (type == _CKVEVT_BUILD_ARMY_ || type == _CKVEVT_BUILD_FLEET_) {
+    DispatchInHostOrder(request);
+  } else {
+    DispatchEventNow(request);
+  }
 }
 
 }  // namespace
@@ -164,7 +170,7 @@ void CCountry::RequestCancelConstruction(const CObjectId& constructionId) {
 
 void CCountry::RequestGodMode(bool on) {
   const int type = on ? _CKVEVT_ENABLE_GODMODE_ : _CKVEVT_DISABLE_GODMODE_;
-  DispatchEventNow(MakeRequestEvent(type, Id()));
+  DispatchInHostOrder(MakeRequestEvent(type, Id()));
 }
 
 void CCountry::PostSetSendDate(CKVEvent* event, int other) {

@@ -152,7 +152,7 @@ int CEventDatabase::StartEvent(CKVEvent* event) {
       auto* fire = MakeStart(scripted->EventId(), id, number);
       fire->SetReceiver(scripted->Id());
       fire->SetDate(Today());
-      DispatchEventNow(fire);
+      DispatchInHostOrder(fire);
     }
   }
   if (scripted->random) ScheduleRandomEvent(id);

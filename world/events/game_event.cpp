@@ -438,7 +438,7 @@ void CGameEvent::PostChoice(int choice) {
   selection->Set(CKVEvent_EXECUTE_EVENT::kEvent, Id());
   selection->Set(CKVEvent_EXECUTE_EVENT::kCountry, CObjectId(kIdKindCountry, countryId_));
   selection->Set(CKVEvent_EXECUTE_EVENT::kAction, choice);
-  DispatchEventNow(selection);
+  DispatchInHostOrder(selection);
 }
 
 void CGameEvent::ExecuteAction(int choice) {

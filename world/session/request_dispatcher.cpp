@@ -45,7 +45,12 @@ bool HasRequestService(int number) {
 
 CRequestDispatcher::CRequestDispatcher() { SetId(g_RequestDispatcherId); }
 
-int CRequestDispatcher::HandleEvent(CKVEvent* event) { return HandleEvent(event, std::nullopt); }
+// A request from another machine is its sender's country's (none: -1, which no check passes);
+// one made here has no sender.
+int CRequestDispatcher::HandleEvent(CKVEvent* event) {
+  if (event && event->GetOrigin().player != 0) return HandleEvent(event, event->GetOrigin().country);
+  return HandleEvent(event, std::nullopt);
+}
 
 int CRequestDispatcher::HandleEvent(CKVEvent* event, const RequestSender& sender) {
   if (!event || !receivers::IsServer()) return 0;

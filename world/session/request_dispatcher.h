@@ -41,7 +41,8 @@ class CRequestDispatcher : public CIdHolder {
   // Takes the id (2, 1).
   CRequestDispatcher();
 
-  // A request made on this machine.
+  // The router's call: the sender is the country of the event's origin, none for an event
+  // made on this machine.
   int HandleEvent(CKVEvent* event) override;
   // Nothing on a client (answers 0). On the host, by the receiver number: 1, 2, 3, 6 and 9
   // answer that service's answer; -1 offers the event to all five in order and answers 0;
