@@ -48,7 +48,7 @@ endif()
 
 # A leaves during the set-up: the host re-announces, and B starts with only its own country
 # beside the host's.
-net_run(NAME leaving DAYS 5 A --leave-in-setup)
+net_run(NAME leaving DAYS 5 A --leave-in-setup --players 3)
 set(_host "${leaving_h}")
 set(_a "${leaving_a}")
 set(_b "${leaving_b}")

@@ -60,8 +60,9 @@ struct Options {
   // Network runs, with save: the whole world saved as "<save>_dump.kvg" at the digest of
   // this date (YYYY-MM-DD), to diff the machines at the first month they differ.
   std::string dump;
-  // Test drivers: a client that leaves the session once its country is confirmed (during
-  // the set-up), or the moment the host orders the load.
+  // Test drivers: a client that leaves the session once its country is confirmed and its
+  // table holds --players records (during the set-up), or the moment the host orders the
+  // load.
   bool leaveInSetup = false;
   bool quitWhileLoading = false;
 };

@@ -346,7 +346,9 @@ int RunNetwork(const Options& options, std::FILE* out) {
         SendEventNow(request);
         g_Run.countryRequested = true;
       }
-      if (options.leaveInSetup && g_Run.countryConfirmed) {
+      // (Once the table holds --players records, so that the host has seen them all.)
+      if (options.leaveInSetup && g_Run.countryConfirmed &&
+          g_Session->PlayerCount() >= options.players) {
         g_Scheduler.FlushOutgoing();
         g_Session->Close();
         Print("left");
