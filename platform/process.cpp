@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <thread>
 #include <utility>
@@ -109,6 +110,11 @@ std::string ComputerName() {
   char buf[256] = {};
   if (::gethostname(buf, sizeof buf - 1) != 0) return "Player";
   return buf[0] ? buf : "Player";
+}
+
+void KillThisProcess() {
+  ::kill(::getpid(), SIGKILL);
+  std::_Exit(137);  // not reached
 }
 
 }  // namespace platform

@@ -41,6 +41,10 @@ class ChildProcess {
   int pid_ = 0;
 };
 
+// Ends this process at once, as SIGKILL would from outside: no clean-up, no goodbye to its
+// peers (test drivers that play a machine which dies).
+[[noreturn]] void KillThisProcess();
+
 // The machine's name, for the default player name.
 std::string ComputerName();
 

@@ -416,6 +416,10 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       options.aiStats = true;
       continue;
     }
+    if (option == "--shared-digest") {
+      options.sharedDigest = true;
+      continue;
+    }
     if (option == "--leave-in-setup") {
       options.leaveInSetup = true;
       continue;
@@ -481,6 +485,14 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       options.country = value;
     } else if (option == "--port-file") {
       options.portFile = value;
+    } else if (option == "--kill-at") {
+      if (!ParseInt(value, 1, 100000000, number)) {
+        error = "bad kill day";
+        return false;
+      }
+      options.killAt = static_cast<int>(number);
+    } else if (option == "--orders") {
+      options.orders = value;
     } else if (option == "--dump") {
       options.dump = value;
     } else if (option == "--name") {
@@ -817,16 +829,17 @@ void Game::StepDay(const std::function<void(CKVEvent&)>& dispatch) {
 void StepNetworkDay() { StepOneDay(true); }
 
 int Run(const Options& options, std::FILE* out) {
+  const auto digest = [&options] { return options.sharedDigest ? SharedDigest() : simulate::Digest(); };
   // The opening digest is taken as the file left the world, before the start events: a
   // computer player's start already changes units (the King merges the armies that stand
   // together), and the digest at a save must match the first one after loading it. Only the
   // provinces' threat, which no file holds, is first computed as the start computes it.
   std::string opening;
-  Game game(options, true, [&opening] {
+  Game game(options, true, [&opening, &digest] {
     for (int i = kFirstMapProvince; g_Provinces && i <= kLastMapProvince; ++i) {
       g_Provinces[i].ComputeThreat();
     }
-    opening = Digest();
+    opening = digest();
   });
   if (!game.Prepared()) {
     std::fprintf(stderr, "simulate: %s\n", game.Failure().c_str());
@@ -873,7 +886,7 @@ int Run(const Options& options, std::FILE* out) {
     }
     if (GetCurrentDate().month != month) {
       month = GetCurrentDate().month;
-      if (out) std::fprintf(out, "%s\n", Digest().c_str());
+      if (out) std::fprintf(out, "%s\n", digest().c_str());
     }
     if (figures && GetCurrentDate().year != year) {
       const int now = CountCountries();
@@ -887,7 +900,7 @@ int Run(const Options& options, std::FILE* out) {
     if (std::find(options.saveAt.begin(), options.saveAt.end(), day + 1) !=
         options.saveAt.end()) {
       const std::string name = options.save + "_d" + std::to_string(day + 1);
-      if (out) std::fprintf(out, "save %s: %s\n", name.c_str(), Digest().c_str());
+      if (out) std::fprintf(out, "save %s: %s\n", name.c_str(), digest().c_str());
       if (SaveGameToFile(name + ".kvg") != 0) {
         std::fprintf(stderr, "simulate: could not save %s\n", name.c_str());
         code = kNotPrepared;
@@ -896,7 +909,7 @@ int Run(const Options& options, std::FILE* out) {
     }
     if (saveDays > 0 && GetCurrentDate().DayCount() - firstDay >= saveDays * (saves + 1)) {
       const std::string name = options.save + "_" + std::to_string(++saves);
-      if (out) std::fprintf(out, "save %s: %s\n", name.c_str(), Digest().c_str());
+      if (out) std::fprintf(out, "save %s: %s\n", name.c_str(), digest().c_str());
       if (SaveGameToFile(name + ".kvg") != 0) {
         std::fprintf(stderr, "simulate: could not save %s\n", name.c_str());
         code = kNotPrepared;
@@ -905,7 +918,7 @@ int Run(const Options& options, std::FILE* out) {
     }
   }
   if (code == kOk && options.onDay) options.onDay(day);
-  if (code == kOk && out) std::fprintf(out, "%s\n", Digest().c_str());
+  if (code == kOk && out) std::fprintf(out, "%s\n", digest().c_str());
   if (figures) {
     SetDispatchObserver(nullptr);
     total.Add(g_YearFigures);

@@ -60,6 +60,16 @@ struct Options {
   // Network runs, with save: the whole world saved as "<save>_dump.kvg" at the digest of
   // this date (YYYY-MM-DD), to diff the machines at the first month they differ.
   std::string dump;
+  // Network runs: the local player's country plays this script, one order a line: "DAY
+  // move [PROVINCE]", "DAY raise [PROVINCE [SPEAR SWORD HORSE KNIGHT CROSSBOW]]", "DAY build
+  // [PROVINCE [BUILDING]]", "DAY war|peace|alliance|gift|insult TAG"; "-" or nothing lets the
+  // driver choose; "#" begins a comment. Day 0 is the first day of the game.
+  std::string orders;
+  // Network test drivers: a client that kills itself (as SIGKILL) after applying so many of
+  // the host's dates; 0: never.
+  int killAt = 0;
+  // Single-player runs print SharedDigest lines (to compare with a network run's).
+  bool sharedDigest = false;
   // Test drivers: a client that leaves the session once its country is confirmed and its
   // table holds --players records (during the set-up), or the moment the host orders the
   // load.

@@ -4,8 +4,11 @@
 // start dialog's confirmation, then the days: the host steps them and sends each date; a
 // client never steps, its day ends when the host's next date arrives.
 #include <cstdio>
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,10 +24,14 @@
 #include "core/text_database.h"
 #include "net/session/network.h"
 #include "net/session/session.h"
+#include "platform/process.h"
 #include "platform/socket.h"
 #include "platform/timer.h"
 #include "tests/simulate/simulate.h"
 #include "world/country/country.h"
+#include "world/country/country_requests.h"
+#include "world/map/province.h"
+#include "world/units/unit.h"
 #include "world/country/tags.h"
 #include "world/session/game_mode.h"
 #include "world/session/game_session.h"
@@ -52,6 +59,7 @@ struct NetRun {
   bool loadOrdered = false;
   bool startTimer = false;
   bool dateApplied = false;  // a client dispatched one of the host's dates
+  int days = 0;              // the host's dates a client has applied
   // The month of the last digest line (-1: none yet); the client prints its digests from
   // the observer, just before a date of the host is applied.
   int printedMonth = -1;
@@ -186,6 +194,7 @@ void Pass(int& lastPingTick) {
     while (g_Scheduler.DispatchOneDue()) {
       if (!g_Run.dateApplied) continue;
       g_Run.dateApplied = false;
+      ++g_Run.days;
       DispatchAndDeleteEvent(new CKVEventPlain(_CKVEVT_TIMER_TICK_LOOP_, g_SystemId));
     }
   }
@@ -242,6 +251,111 @@ int Fail(const std::string& why) {
   return kNotPrepared;
 }
 
+// One line of an orders script: on day `day` of the game (0 the first), what the player's
+// country asks, as its interface would.
+struct Order {
+  int day = 0;
+  std::string what;               // move, raise, build, war, peace, alliance, gift, insult
+  std::vector<std::string> args;  // "-" lets the driver choose
+  int line = 0;
+};
+
+bool ReadOrders(const std::string& path, std::vector<Order>& orders, std::string& error) {
+  std::ifstream in(path);
+  if (!in) {
+    error = "cannot read " + path;
+    return false;
+  }
+  std::string text;
+  for (int line = 1; std::getline(in, text); ++line) {
+    if (const auto hash = text.find('#'); hash != std::string::npos) text.resize(hash);
+    std::istringstream words(text);
+    Order order;
+    order.line = line;
+    if (!(words >> order.day)) continue;  // an empty line
+    if (!(words >> order.what) || order.day < 0) {
+      error = path + ":" + std::to_string(line) + ": a day and an order";
+      return false;
+    }
+    for (std::string word; words >> word;) order.args.push_back(word);
+    static const char* const kKnown[] = {"move", "raise", "build", "war", "peace", "alliance",
+                                         "gift", "insult"};
+    if (std::find(std::begin(kKnown), std::end(kKnown), order.what) == std::end(kKnown)) {
+      error = path + ":" + std::to_string(line) + ": no order " + order.what;
+      return false;
+    }
+    orders.push_back(order);
+  }
+  return true;
+}
+
+int ArgInt(const Order& order, std::size_t i, int otherwise) {
+  if (i >= order.args.size() || order.args[i] == "-") return otherwise;
+  return std::atoi(order.args[i].c_str());
+}
+
+// What the order asks, through the country's own requests; a line that cannot be carried
+// out is told and skipped.
+void Carry(const Order& order, CCountry& country) {
+  auto skip = [&](const char* why) {
+    std::fprintf(stderr, "simulate: order of line %d skipped: %s\n", order.line, why);
+  };
+  const int id = country.GetCountryId();
+  const int home = country.ownedprovinces.IsEmpty() ? 0 : *country.ownedprovinces.begin();
+  if (order.what == "move") {
+    CUnit* army = nullptr;
+    for (CUnit* unit : country.units)
+      if (!army && unit->path.IsEmpty() && !unit->IsInCombat() && unit->IsLandUnit()) army = unit;
+    if (army == nullptr) return skip("no army stands idle");
+    int target = ArgInt(order, 0, 0);
+    if (target == 0) {
+      const CProvince* at = GetProvince(army->location);
+      for (int j = 0; at && j < at->NeighbourCount() && target == 0; ++j) {
+        const CProvince* next = GetProvince(at->NeighbourAt(j));
+        if (next && next->IsLand()) target = next->Number();
+      }
+    }
+    if (target == 0) return skip("no province to go to");
+    auto* move = new CKVEvent_UNITMOVE_ADD_DEST(_CKVEVT_UNITMOVE_ADD_DEST_, g_UnitServerId);
+    move->Set(CKVEvent_UNITMOVE_ADD_DEST::kUnit, army->Id());
+    move->Set(CKVEvent_UNITMOVE_ADD_DEST::kTarget, target);
+    move->Set(CKVEvent_UNITMOVE_ADD_DEST::kNewDestination, static_cast<std::uint8_t>(1));
+    DispatchEventNow(move);
+  } else if (order.what == "raise") {
+    int troops[kTroopTypeCount] = {};
+    for (int k = 0; k < kTroopTypeCount; ++k) troops[k] = ArgInt(order, 1 + k, k == 0 ? 100 : 0);
+    country.RequestBuildArmy(NewObjectId(), ArgInt(order, 0, home), troops, g_NullId);
+  } else if (order.what == "build") {
+    int province = ArgInt(order, 0, 0), building = ArgInt(order, 1, -1);
+    for (int number : country.ownedprovinces) {
+      if (province != 0 && number != province) continue;
+      for (int kind = 0; kind < 8 && building < 0; ++kind)
+        if (country.CheckBuildInProvince(number, kind) == 0) building = kind, province = number;
+      if (building >= 0) break;
+    }
+    if (province == 0 || building < 0) return skip("nothing to build");
+    country.RequestStartImprovement(province, building);
+  } else {
+    const int other = order.args.empty() ? 0 : GetCountryIdByTag(order.args[0].c_str());
+    if (other <= 0 || other == id || !g_Countries[other]) return skip("no such country");
+    if (order.what == "war") country.RequestSetupWar(other);
+    else if (order.what == "peace") country.RequestOfferPeace(other);
+    else if (order.what == "alliance") country.RequestInviteAlliance(other);
+    else if (order.what == "gift") country.RequestRelationChange(kRelationGift, other);
+    else country.RequestRelationChange(kRelationInsult, other);
+  }
+}
+
+// Carries out the orders of the day, once each.
+void CarryOrders(std::vector<Order>& orders, int day, int countryId) {
+  CCountry* country = GetCountry(countryId);
+  for (Order& order : orders) {
+    if (order.day != day || order.what.empty()) continue;
+    if (country) Carry(order, *country);
+    order.what.clear();
+  }
+}
+
 }  // namespace
 
 int RunNetwork(const Options& options, std::FILE* out) {
@@ -251,6 +365,11 @@ int RunNetwork(const Options& options, std::FILE* out) {
   g_Run.scenario = options.scenario;
   g_Run.seed = options.seed;
   g_Run.dumpDate = options.dump;
+  std::vector<Order> orders;
+  if (!options.orders.empty()) {
+    std::string error;
+    if (!ReadOrders(options.orders, orders, error)) return Fail(error);
+  }
   g_Run.dumpPath = options.save + "_dump.kvg";
   const Deadline deadline(options.timeLimit);
   std::string portFile;
@@ -404,6 +523,7 @@ int RunNetwork(const Options& options, std::FILE* out) {
       // What the clients sent comes first, then the day's digest at a new month.
       Pass(lastPingTick);
       PrintDigestOnMonth();
+      CarryOrders(orders, day, g_Run.country);
       StepNetworkDay();
       Pass(lastPingTick);
       if (std::string broken = CheckInvariants(); !broken.empty()) {
@@ -423,6 +543,8 @@ int RunNetwork(const Options& options, std::FILE* out) {
     while (g_Network->IsSessionOpen() && !(g_Session->players[0].gone)) {
       if (deadline.Passed()) return Fail("the host did not end the game in time");
       Pass(lastPingTick);
+      CarryOrders(orders, g_Run.days, g_Run.country);
+      if (options.killAt > 0 && g_Run.days >= options.killAt) platform::KillThisProcess();
       if (!g_Session->HasPending()) platform::SleepMs(1);
     }
     Pass(lastPingTick);

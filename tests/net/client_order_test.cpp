@@ -1,0 +1,135 @@
+// A client's own changes of the world wait for the host's order: this process is a client
+// of the generated scenario against a scripted host.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "core/event_payloads.h"
+#include "core/event_types.h"
+#include "core/game_clock.h"
+#include "core/net_event.h"
+#include "core/object_id.h"
+#include "core/scheduler.h"
+#include "net/session/network.h"
+#include "net/session/session.h"
+#include "tests/simulate/simulate.h"
+#include "world/country/country.h"
+#include "world/country/ledger.h"
+#include "world/session/globals.h"
+#include "world/session/save_services.h"
+
+namespace {
+
+bool WaitUntil(const std::function<bool()>& done, int ms = 5000) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+constexpr int kHostCountry = 1, kOwnCountry = 5;
+
+class ClientOrderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    simulate::Options options;
+    options.scenario = "scenarios\\nykoping";
+    options.quiet = true;
+    game_ = std::make_unique<simulate::Game>(options, false);
+    ASSERT_TRUE(game_->Failure().empty()) << game_->Failure();
+    g_Network = new CNetwork(false);
+    ASSERT_TRUE(host_.Host("Test", "Host", CSession::OwnVersion(), 0));
+    ASSERT_TRUE(g_Network->InitConnection(CSession::kKindTcpIp, CSession::kModeInitialise,
+                                          ("127.0.0.1:" + std::to_string(host_.Port())).c_str()));
+    ASSERT_TRUE(WaitUntil([] {
+      g_Network->SetSessionCount(0);
+      g_Network->EnumSessions();
+      return g_Network->GetSessionCount() > 0;
+    }));
+    ASSERT_EQ(g_Network->JoinSession("Client", 0), 0);
+    g_Session->playerCount = 2;
+    g_Session->players[0].id = static_cast<int>(host_.OwnId());
+    g_Session->players[0].country = kHostCountry;
+    g_Session->players[1].id = g_Session->ownId;
+    g_Session->players[1].country = kOwnCountry;
+    g_Session->ownIndex = 1;
+    g_Network->MarkPlayerCountries();
+    ASSERT_TRUE(game_->Prepare("scenarios\\nykoping.kvg", 3, true)) << game_->Failure();
+    Pass();
+  }
+  void TearDown() override {
+    host_.Leave();
+    game_.reset();
+    g_Network->DestroySession();
+    delete g_Network;
+    g_Network = nullptr;
+    ResetSaveServices();
+  }
+  static void Pass() {
+    g_Network->Poll();
+    g_Network->CheckStart();
+    g_Scheduler.DispatchDue();
+    g_Scheduler.FlushOutgoing();
+  }
+  // The next event message of the type that reaches the scripted host.
+  bool HostReceives(int type, std::vector<std::uint8_t>& bytes) {
+    return WaitUntil([&] {
+      Pass();
+      net::TransportMessage m;
+      while (host_.Receive(m)) {
+        if (m.type != net::TransportMessage::Type::kData || m.data.size() < 8) continue;
+        if (static_cast<int>(m.data[4] | (m.data[5] << 8)) != type) continue;
+        bytes = m.data;
+        return true;
+      }
+      return false;
+    });
+  }
+
+  std::unique_ptr<simulate::Game> game_;
+  net::Transport host_;
+};
+
+}  // namespace
+
+TEST_F(ClientOrderTest, ARaiseWaitsForTheHostsOrderAndLandsInTheMonthItBooks) {
+  CCountry& own = *g_Countries[kOwnCountry];
+  own.treasury = 1000.0f;
+  const float treasury = own.treasury;
+  const int training = own.unitsInTraining.Count();
+  const int home = *own.ownedprovinces.begin();
+  int troops[kTroopTypeCount] = {100, 0, 0, 0, 0};
+  own.RequestBuildArmy(NewObjectId(), home, troops, g_NullId);
+  Pass();
+  // Nothing yet: only sent.
+  EXPECT_FLOAT_EQ(own.treasury, treasury);
+  EXPECT_EQ(own.unitsInTraining.Count(), training);
+  std::vector<std::uint8_t> raise;
+  ASSERT_TRUE(HostReceives(_CKVEVT_BUILD_ARMY_, raise));
+
+  // The host's month-closing date comes first, then the raise returns under the client's id.
+  const CDate today = GetCurrentDate();
+  CKVEvent_AI_TICK date(_CKVEVT_TIMER_DATE_, g_TimerDateReceiverId);
+  date.Set(CKVEvent_AI_TICK::kValue, 30 - today.day);
+  CKVNetEvent copy;
+  ASSERT_TRUE(copy.Pack(date));
+  ASSERT_TRUE(host_.SendToAll(copy.Buffer(), copy.MessageSize()));
+  ASSERT_TRUE(host_.Send(0, raise.data(), raise.size(), 0, static_cast<std::uint32_t>(g_Session->ownId)));
+  ASSERT_TRUE(WaitUntil([&] {
+    Pass();
+    return own.unitsInTraining.Count() > training;
+  }));
+  EXPECT_NE(GetCurrentDate().month, today.month);
+  EXPECT_LT(own.treasury, treasury);
+  // The raise is booked in the new month, as on the host, which closed the month first:
+  // nothing else is spent on armies in the moment a month begins.
+  EXPECT_GT(own.ledger->expenseThisMonth[Ledger::kExpenseArmies], 0.0f);
+}
