@@ -219,6 +219,12 @@ void PostLocalEventAt(CKVEvent* event, const CDate& date) {
 
 void PostEventAt(CKVEvent* event, const CDate& date) {
   if (!event) return;
+  // The host sends its copy when the date comes, in its order among that day's events; a
+  // client waits for it instead of deciding the date itself.
+  if (receivers::IsSessionOpen() && !receivers::IsServer()) {
+    delete event;
+    return;
+  }
   event->SetSendFlag(true);
   event->SetHandleLocallyFlag(true);
   event->SetDate(date);

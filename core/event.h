@@ -104,7 +104,8 @@ void PostNetworkEvent(CKVEvent* event);
 void PostEventByRole(CKVEvent* event);
 // Dated: sets the time stamp; handled locally only.
 void PostLocalEventAt(CKVEvent* event, const CDate& date);
-// Dated: sets the time stamp; sent and handled locally.
+// Dated: sets the time stamp; sent and handled locally. On a client of an open session
+// nothing is filed: the host's copy arrives when it is due.
 void PostEventAt(CKVEvent* event, const CDate& date);
 // Dispatched at once with the flags unchanged, then deleted.
 int DispatchAndDeleteEvent(CKVEvent* event);

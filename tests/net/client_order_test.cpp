@@ -128,6 +128,10 @@ TEST_F(ClientOrderTest, ARaiseWaitsForTheHostsOrderAndLandsInTheMonthItBooks) {
     return own.unitsInTraining.Count() > training;
   }));
   EXPECT_NE(GetCurrentDate().month, today.month);
+  // The army's completion is the host's to send when it is due: nothing is filed here.
+  int finishes = 0;
+  g_Scheduler.ForEach([&](CKVEvent* e) { finishes += e->GetType() == _CKVEVT_UNIT_FINISH_ ? 1 : 0; });
+  EXPECT_EQ(finishes, 0);
   EXPECT_LT(own.treasury, treasury);
   // The raise is booked in the new month, as on the host, which closed the month first:
   // nothing else is spent on armies in the moment a month begins.

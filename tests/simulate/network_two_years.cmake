@@ -8,11 +8,11 @@ include(${CMAKE_CURRENT_LIST_DIR}/network_run.cmake)
 net_prepare_folders()
 
 file(WRITE "${WORK}/orders_a.txt"
-     "# ERI\n3 move\n10 raise\n20 build\n45 move\n90 war VAL\n120 raise\n200 build\n"
-     "260 gift BIR\n300 move\n420 raise\n500 build\n600 move\n")
+     "# ERI\n3 move\n10 raise - 20\n20 build\n45 move\n90 war VAL\n120 raise - 10 10\n200 build\n"
+     "260 gift BIR\n300 move\n420 raise - 20\n500 build\n600 move\n")
 file(WRITE "${WORK}/orders_b.txt"
-     "# VAL\n5 raise\n15 move\n30 build\n150 war BIR\n180 move\n240 raise\n330 build\n"
-     "400 insult ERI\n450 move\n550 raise\n650 build\n")
+     "# VAL\n5 raise - 20\n15 move\n30 build\n150 war BIR\n180 move\n240 raise - 10\n330 build\n"
+     "400 insult ERI\n450 move\n550 raise - 10 5\n650 build\n")
 
 function(fail what)
   message(FATAL_ERROR "${what}\nerrors:\n${_errors}")
@@ -22,7 +22,7 @@ endfunction()
 # the events still to come (its services' timed steps).
 function(shared_save out path)
   file(STRINGS "${path}" _lines)
-  list(FILTER _lines EXCLUDE REGEX "^ *(randomstate|event) *=|^    id  = \\{ type = 4712")
+  list(FILTER _lines EXCLUDE REGEX "^ *(randomstate|event) *=|^    id  = \\{ type = 47[0-9][0-9] ")
   set(${out} "${_lines}" PARENT_SCOPE)
 endfunction()
 

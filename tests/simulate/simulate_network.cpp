@@ -451,13 +451,20 @@ int RunNetwork(const Options& options, std::FILE* out) {
       if (g_Network->GetSessionCount() > 0 && g_Network->JoinSession(name.c_str(), 0) == 0) break;
       platform::SleepMs(20);
     }
+    std::uint32_t requestedAt = 0;
     while (!g_Run.loadOrdered) {
       if (deadline.Passed()) return Fail("no load order in time: " + TableLine());
       if (!g_Network->IsSessionOpen()) return Fail("the session ended during the set-up");
       Pass(lastPingTick);
       g_Network->RefreshPlayers();
       const SessionPlayer* own = g_Session->OwnPlayer();
+      // Asked again every half second until the host confirms it (a request that arrives
+      // before the host lists this player is refused).
+      if (g_Run.countryRequested && !g_Run.countryConfirmed &&
+          platform::MonotonicMs() - requestedAt > 500)
+        g_Run.countryRequested = false;
       if (!g_Run.countryRequested && g_Run.announced && own != nullptr && own->id == g_Session->ownId) {
+        requestedAt = platform::MonotonicMs();
         auto* request = new CKVEvent_APPMSG_COUNTRY(APPMSG_COUNTRY, g_SystemId);
         request->Set(CKVEvent_APPMSG_COUNTRY::kSessionPlayerId, g_Session->ownId);
         request->Set(CKVEvent_APPMSG_COUNTRY::kCountry, g_Run.country);
@@ -532,15 +539,18 @@ int RunNetwork(const Options& options, std::FILE* out) {
         break;
       }
     }
-    // The clients' last messages, then the last digest.
+    // The clients' last messages, then the last digest; the game's end goes to every machine
+    // (the clients save while the session still stands).
     for (std::uint32_t until = platform::MonotonicMs() + 200; platform::MonotonicMs() < until;) {
       Pass(lastPingTick);
       platform::SleepMs(2);
     }
     Print(SharedDigest());
+    PostNetworkEvent(new CKVEventPlain(_CKVEVT_GAME_END_, g_SystemId));
+    Pass(lastPingTick);
   } else {
-    // Until the host has gone: everything it sent is applied first.
-    while (g_Network->IsSessionOpen() && !(g_Session->players[0].gone)) {
+    // Until the host ends the game or goes: everything it sent is applied first.
+    while (g_Network->IsSessionOpen() && !g_Session->players[0].gone && !game.Ended()) {
       if (deadline.Passed()) return Fail("the host did not end the game in time");
       Pass(lastPingTick);
       CarryOrders(orders, g_Run.days, g_Run.country);
@@ -549,7 +559,7 @@ int RunNetwork(const Options& options, std::FILE* out) {
     }
     Pass(lastPingTick);
     g_Scheduler.DispatchDue();
-    Print("host gone");
+    Print(game.Ended() ? "game ended" : "host gone");
     Print(SharedDigest());
     if (std::string broken = CheckInvariants(); !broken.empty()) {
       std::fprintf(stderr, "simulate: %s at the end\n", broken.c_str());
@@ -560,7 +570,14 @@ int RunNetwork(const Options& options, std::FILE* out) {
     std::fprintf(stderr, "simulate: could not save %s\n", options.save.c_str());
     code = kNotPrepared;
   }
-  if (g_Run.host) g_Session->Close();
+  if (g_Run.host) {
+    // The end reaches the clients before the session closes.
+    for (std::uint32_t until = platform::MonotonicMs() + 300; platform::MonotonicMs() < until;) {
+      Pass(lastPingTick);
+      platform::SleepMs(2);
+    }
+  }
+  g_Session->Close();
   return code;
 }
 
