@@ -329,7 +329,7 @@ TEST_F(Router, PostingFunctionsSetTheFlags) {
        true},
       {"PostEventAt",
        [](CKVEvent* e) { PostEventAt(e, CDate(7, 5, 1400)); },
-       false,
+       true,
        {false, false},
        {true, true},
        true},
@@ -351,6 +351,10 @@ TEST_F(Router, PostingFunctionsSetTheFlags) {
     }
     g_Scheduler.Clear();
   }
+  // A client files no dated change of its own: the host sends its copy when it is due.
+  server = false;
+  PostEventAt(new TestEvent(60, unit.Id()), CDate(7, 5, 1400));
+  EXPECT_EQ(g_Scheduler.TotalCount(), 0u);
 
   // Dispatched at once: the wire copies and the handler runs show the flags.
   using Dispatch = std::function<int(CKVEvent*)>;
