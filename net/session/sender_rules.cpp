@@ -145,7 +145,7 @@ const char* Refusal(const CKVEvent& event, const Sender& sender) {
   const SenderRule rule = SenderRuleOf(event.GetType());
   if (rule == SenderRule::kLocal) return "a type never sent";
   if (sender.host) return nullptr;  // the host decides
-  if (sender.index < 0) return "not a player of the session";
+  if (!sender.player && sender.index < 0) return "not a player of the session";
   switch (rule) {
     case SenderRule::kHost:
       return "the host's alone";

@@ -27,6 +27,7 @@ bool ReturnsToSender(int type);
 struct Sender {
   bool host = false;        // the session's host
   std::uint32_t id = 0;     // its player id
+  bool player = false;      // a player of the session (his record may not be listed yet)
   int index = -1;           // its record in the player table (-1: none)
   int country = -1;         // that record's country (-1: none)
 };

@@ -423,6 +423,12 @@ net::Sender CSession::SenderOf(std::uint32_t from) const {
     sender.index = i;
     sender.country = p.country;
   }
+  // A newcomer may ask before the host's table lists him: the ones naming only his id pass.
+  sender.player = sender.index >= 0;
+  if (!sender.player && transport_ && from != 0) {
+    for (const net::TransportPlayer& tp : transport_->Players())
+      if (tp.id == from) sender.player = true;
+  }
   return sender;
 }
 

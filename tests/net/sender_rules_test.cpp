@@ -53,11 +53,13 @@ TEST(SenderRule, TheTableOfEveryType) {
 // What each rule lets pass: a client (index 2, id 30, country 5) and the host.
 TEST(SenderRule, TheOwnSlotIdAndCountryOnly) {
   net::Sender client;
+  client.player = true;
   client.id = 30;
   client.index = 2;
   client.country = 5;
   net::Sender host;
   host.host = true;
+  host.player = true;
   host.id = 10;
   host.index = 0;
   host.country = 1;
@@ -154,4 +156,13 @@ TEST(SenderRule, TheOwnSlotIdAndCountryOnly) {
   stranger.id = 99;
   auto unpause = Make(_CKVEVT_UNPAUSE_, g_SystemId);
   EXPECT_NE(net::Refusal(*unpause, stranger), nullptr);
+  // A newcomer not listed yet may ask for a country with his own id, nothing in a slot.
+  net::Sender newcomer;
+  newcomer.id = 40;
+  newcomer.player = true;
+  auto request = Make(APPMSG_COUNTRY, g_SystemId);
+  request->Set(CKVEvent_APPMSG_COUNTRY::kSessionPlayerId, 40);
+  EXPECT_EQ(net::Refusal(*request, newcomer), nullptr);
+  auto ping = Make(_CKVEVT_PING_, g_TimerDateReceiverId);
+  EXPECT_NE(net::Refusal(*ping, newcomer), nullptr);
 }
