@@ -247,12 +247,13 @@ TEST_F(ChatLogTest, APeersLinesOverTheSessionCountOnlyUnderHisOwnIndex) {
     ASSERT_TRUE(copy.Pack(line));
     ASSERT_TRUE(peer.SendToAll(copy.Buffer(), copy.MessageSize()));
   }
+  // The session's sender rule drops the forged line before it is posted.
   int posted = 0;
   ASSERT_TRUE(WaitUntil([&] {
     g_Network->Poll();
     posted = 0;
     g_Scheduler.ForEach([&](CKVEvent* event) { posted += event->GetType() == APPMSG_CHATSTRING; });
-    return posted == 3;
+    return posted == 2 && g_Session->droppedMessages == 1;
   }));
   g_Scheduler.DispatchDue();
   ASSERT_EQ(Log().LineCount(), 2);
