@@ -115,13 +115,16 @@ TEST_F(ClientOrderTest, ARaiseWaitsForTheHostsOrderAndLandsInTheMonthItBooks) {
   std::vector<std::uint8_t> raise;
   ASSERT_TRUE(HostReceives(_CKVEVT_BUILD_ARMY_, raise));
 
-  // The host's month-closing date comes first, then the raise returns under the client's id.
+  // The host's month-closing dates come first (a date advances ten days at most), then the
+  // raise returns under the client's id.
   const CDate today = GetCurrentDate();
-  CKVEvent_AI_TICK date(_CKVEVT_TIMER_DATE_, g_TimerDateReceiverId);
-  date.Set(CKVEvent_AI_TICK::kValue, 30 - today.day);
-  CKVNetEvent copy;
-  ASSERT_TRUE(copy.Pack(date));
-  ASSERT_TRUE(host_.SendToAll(copy.Buffer(), copy.MessageSize()));
+  for (int left = 30 - today.day; left > 0; left -= CGameClock::kMaxDaysPerStep) {
+    CKVEvent_AI_TICK date(_CKVEVT_TIMER_DATE_, g_TimerDateReceiverId);
+    date.Set(CKVEvent_AI_TICK::kValue, std::min(left, CGameClock::kMaxDaysPerStep));
+    CKVNetEvent copy;
+    ASSERT_TRUE(copy.Pack(date));
+    ASSERT_TRUE(host_.SendToAll(copy.Buffer(), copy.MessageSize()));
+  }
   ASSERT_TRUE(host_.Send(0, raise.data(), raise.size(), 0, static_cast<std::uint32_t>(g_Session->ownId)));
   ASSERT_TRUE(WaitUntil([&] {
     Pass();
