@@ -27,6 +27,9 @@ CParseContext::CParseContext(std::string_view path, const char* mode, const CPar
       parent_(parent),
       includeDepth_(parent ? parent->includeDepth_ + 1 : 0) {}
 
+CParseContext::CParseContext(std::string& output)
+    : tokenizer_(std::make_unique<CTokenizer>(output)) {}
+
 CParseContext::~CParseContext() = default;
 
 int CParseContext::Close() { return tokenizer_->Close() ? 0 : -2; }

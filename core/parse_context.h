@@ -39,6 +39,8 @@ class CParseContext {
  public:
   // Opens the tokenizer on the data file in the C mode ("r" or "w").
   CParseContext(std::string_view path, const char* mode);
+  // Writes into the text in memory (kept alive by the caller) until Close.
+  explicit CParseContext(std::string& output);
   ~CParseContext();
   CParseContext(const CParseContext&) = delete;
   CParseContext& operator=(const CParseContext&) = delete;

@@ -162,6 +162,8 @@ CTokenizer::CTokenizer(std::string_view path, const char* mode) : path_(path) {
   if (!writing_) buffer_ = std::make_unique<unsigned char[]>(kReadBufferSize);
 }
 
+CTokenizer::CTokenizer(std::string& output) : output_(&output), writing_(true) {}
+
 CTokenizer::~CTokenizer() { Close(); }
 
 bool CTokenizer::Sync() {
@@ -170,6 +172,10 @@ bool CTokenizer::Sync() {
 }
 
 bool CTokenizer::Close() {
+  if (output_) {
+    output_ = nullptr;
+    return true;
+  }
   if (!file_) return false;
   bool ok = !writeFailed_;
   if (writing_ && std::ferror(file_)) ok = false;
@@ -281,6 +287,10 @@ const CToken& CTokenizer::Peek() {
 }
 
 bool CTokenizer::Write(std::string_view text) {
+  if (output_) {
+    output_->append(text);
+    return true;
+  }
   if (!file_ || !writing_ || writeFailed_) return false;
   if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) writeFailed_ = true;
   return !writeFailed_;

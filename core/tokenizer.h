@@ -66,6 +66,9 @@ class CTokenizer {
   // Opens the data file (Windows-form path) in the C mode: "r" for reading, "w" for writing.
   // A file that does not open is reported ("Couldn't open file:...") and reads as empty.
   CTokenizer(std::string_view path, const char* mode);
+  // Writing into memory: every write appends to the text, which the caller keeps alive;
+  // open until Close. The path is empty.
+  explicit CTokenizer(std::string& output);
   ~CTokenizer();
   CTokenizer(const CTokenizer&) = delete;
   CTokenizer& operator=(const CTokenizer&) = delete;
@@ -78,7 +81,7 @@ class CTokenizer {
   const CToken& Peek();
   const CToken& Current() const { return token_; }
 
-  bool IsOpen() const { return file_ != nullptr; }
+  bool IsOpen() const { return file_ != nullptr || output_ != nullptr; }
   // Line feeds read so far (reports show this plus 1).
   int LineNumber() const { return lineNumber_; }
   const std::string& Path() const { return path_; }
@@ -107,6 +110,7 @@ class CTokenizer {
 
   int lastResult_ = 0;
   std::FILE* file_ = nullptr;
+  std::string* output_ = nullptr;
   bool writing_ = false;
   bool writeFailed_ = false;
   CToken token_;

@@ -44,7 +44,7 @@ CBlockNode* BlockOfPairs(int count, int first = 1) {
 }
 
 // Prints the node at the depth into a scratch file and answers the file's bytes; the node
-// is released afterwards.
+// is released afterwards. Printed into memory, it gives the same bytes.
 std::string Print(CDataNode* node, int depth = 0) {
   // One file per test: the tests may run side by side.
   std::string path =
@@ -56,8 +56,18 @@ std::string Print(CDataNode* node, int depth = 0) {
     EXPECT_EQ(node->Write(writer, depth), 0);
     EXPECT_EQ(writer.Close(), 0);
   }
+  std::string inMemory;
+  {
+    CParseContext writer(inMemory);
+    EXPECT_TRUE(writer.IsOpen());
+    EXPECT_EQ(node->Write(writer, depth), 0);
+    EXPECT_EQ(writer.Close(), 0);
+    EXPECT_EQ(node->Write(writer, depth), -2) << "closed";
+  }
   node->Release();
-  return ReadScratch(path);
+  std::string bytes = ReadScratch(path);
+  EXPECT_EQ(inMemory, bytes);
+  return bytes;
 }
 
 const char* TagOf(int id) { return id == 5 ? "SWE" : id == 0 ? "" : nullptr; }

@@ -1,5 +1,6 @@
 #include "world/session/save_game.h"
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <span>
@@ -532,6 +533,23 @@ int WriteSaveGame(CParseContext& context, std::string_view sessionFileName) {
 namespace {
 // The object-id series a file may hold (kinds 4712 to 9422).
 constexpr int kSeriesCount = 4711;
+
+// The bytes in a new file of the name, stored on the disk (a crash before the rename leaves
+// the old file or the whole new one); false, with nothing left under the name, when they
+// could not be. A file already under the name is not touched.
+bool WriteStoredFile(const std::string& path, const std::string& bytes) {
+  std::FILE* file = platform::OpenDataFile(path, "wbx");
+  if (!file) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  if (ok && !platform::SyncDataStream(file)) {
+    LogLine("Could not store file %s", path.c_str());
+    ok = false;
+  }
+  if (std::fclose(file) != 0) ok = false;
+  if (!ok) platform::RemoveDataFile(path);
+  return ok;
+}
+
 }  // namespace
 
 int SaveGameToFile(std::string_view path) {
@@ -539,23 +557,16 @@ int SaveGameToFile(std::string_view path) {
   // A temporary of its own beside the target, so that two writers never share one and an
   // interrupted save leaves the previous file whole.
   const std::string temporary = platform::UniqueTemporaryName(target);
+  // The whole game is printed in memory and goes to the disk in one write.
+  std::string bytes;
+  bytes.reserve(1 << 20);
   int result;
   {
-    CParseContext context(temporary, "wx");
-    if (!context.IsOpen()) {
-      CriticalError("Could not save the game to %s", target.c_str());
-      return -2;
-    }
+    CParseContext context(bytes);
     result = WriteSaveGame(context, target);
-    // On the disk before the rename: a crash leaves the old file or the whole new one.
-    if (result == 0 && context.Sync() != 0) {
-      LogLine("Could not store file %s", temporary.c_str());
-      result = -2;
-    }
     if (context.Close() != 0) result = -2;
   }
-  if (result != 0) {
-    platform::RemoveDataFile(temporary);
+  if (result != 0 || !WriteStoredFile(temporary, bytes)) {
     CriticalError("Could not save the game to %s", target.c_str());
     return -2;
   }
