@@ -112,6 +112,24 @@ bool CBitmap::AllocatePixels() {
   return true;
 }
 
+bool CBitmap::CopyPixelsOf(const CBitmap& source) {
+  MakeEmpty();
+  if (source.pixels_ == nullptr) return false;
+  width_ = source.width_;
+  height_ = source.height_;
+  bytesPerPixel_ = source.bytesPerPixel_;
+  bitsPerPixel_ = source.bitsPerPixel_;
+  colours_ = source.colours_;
+  pitch_ = source.pitch_;
+  fileRowSize_ = source.fileRowSize_;
+  if (!AllocatePixels()) {
+    MakeEmpty();
+    return false;
+  }
+  std::memcpy(pixels_, source.pixels_, static_cast<std::size_t>(pitch_) * height_);
+  return true;
+}
+
 bool CBitmap::ReadHeader(CFile& file, CBmpHeader& header) {
   header = CBmpHeader{};
   std::uint8_t bytes[kFileHeaderSize + kInfoHeaderSize];

@@ -62,6 +62,8 @@ class CBitmap {
   bool AllocatePixels();
   // Clears sizes and pixels: the empty bitmap that draws nothing.
   void MakeEmpty();
+  // The sizes and a copy of the pixels of the source; false (empty) when it has none.
+  bool CopyPixelsOf(const CBitmap& source);
   // Bytes of one row's pixels at the current sizes.
   int RowPixelBytes() const;
 

@@ -63,6 +63,17 @@ CImageBase::CImageBase(int width, int height, int bits, int storageMode)
   if (storageMode_ == kStorageMemory && !AllocatePixels()) MakeEmpty();
 }
 
+bool CImageBase::CopyMemoryImage(const CImageBase& source) {
+  if (source.storageMode_ != kStorageMemory || source.compressed_ || source.rle_ ||
+      source.Pixels() == nullptr || storageMode_ != kStorageMemory) {
+    return false;
+  }
+  if (!CopyPixelsOf(source)) return false;
+  name_ = source.name_;
+  hasKeyPixels_ = source.hasKeyPixels_;
+  return true;
+}
+
 CImageBase::~CImageBase() {
   // An attached screen surface belongs to the display.
   if (ownsSurface_) platform::ReleaseSurface(surface_);

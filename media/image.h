@@ -90,6 +90,10 @@ class CImageBase : public CBitmap, public CGraphics {
   // the frame and already clipped.
   void DrawRle(CImageBase* target, int x, int y, const CRect& source);
 
+  // The pixels, name and key-pixel flag of a source in memory that is not run-length
+  // coded, as a fresh load of its file would give them; false (nothing changed) otherwise.
+  bool CopyMemoryImage(const CImageBase& source);
+
   const std::string& Name() const { return name_; }
   int StorageMode() const { return storageMode_; }
   void SetStorageMode(int mode) { storageMode_ = mode; }

@@ -46,6 +46,16 @@ CCachedImage::CCachedImage(const char* fileName)
 CCachedImage::CCachedImage(int width, int height, int bits)
     : CSurface(width, height, bits, kStorageMemory) {}
 
+CCachedImage::CCachedImage(EmptyWithKey, const std::string& key)
+    : CSurface(0, 0, 8, kStorageMemory), key_(key.c_str()) {}
+
+CCachedImage* CCachedImage::CopyOf(const CCachedImage& source) {
+  auto* copy = new CCachedImage(EmptyWithKey{}, source.Key().Name());
+  if (copy->CopyMemoryImage(source)) return copy;
+  delete copy;
+  return nullptr;
+}
+
 // The image cache.
 
 CImageCache::~CImageCache() { Clear(); }
@@ -88,6 +98,7 @@ void CImageCache::Clear() {
     }
   }
   count_ = 0;
+  ++generation_;
 }
 
 // Pictures.
@@ -143,6 +154,15 @@ bool CPicture::MakeOwnCopy() {
   const std::string file = image_->Key().Name();
   ReleaseImage();
   image_ = new CCachedImage(file.c_str());
+  return true;
+}
+
+bool CPicture::MakeOwnCopyFromCache() {
+  if (image_ == nullptr || image_->Key().IsEmpty()) return false;
+  CCachedImage* copy = CCachedImage::CopyOf(*image_);
+  if (copy == nullptr) return MakeOwnCopy();
+  ReleaseImage();
+  image_ = copy;
   return true;
 }
 

@@ -46,6 +46,10 @@ class CCachedImage : public CSurface {
   explicit CCachedImage(const char* fileName);
   // A private image of that size in memory with an empty key.
   CCachedImage(int width, int height, int bits);
+  // A private copy of an image in memory under the same key, made without reading its
+  // file; null when the image is not a plain memory image (a surface, run-length frames,
+  // no pixels).
+  static CCachedImage* CopyOf(const CCachedImage& source);
   ~CCachedImage() override = default;
 
   const CImageKey& Key() const { return key_; }
@@ -55,6 +59,10 @@ class CCachedImage : public CSurface {
   int DropRef() { return --refCount_; }
 
  private:
+  // An empty image in memory under the key.
+  struct EmptyWithKey {};
+  CCachedImage(EmptyWithKey, const std::string& key);
+
   CImageKey key_;
   int refCount_ = 1;
 };
@@ -81,6 +89,8 @@ class CImageCache {
   // Deletes every image and its node.
   void Clear();
   int Count() const { return count_; }
+  // Counts the calls of Clear: an image held since then is gone.
+  int Generation() const { return generation_; }
 
  private:
   struct Node {
@@ -88,6 +98,7 @@ class CImageCache {
     Node* next;
   };
   int count_ = 0;
+  int generation_ = 0;
   std::array<Node*, kBucketCount> buckets_{};
 };
 
@@ -140,6 +151,9 @@ class CPicture : public CElement, public CGraphics {
   // Replaces the shared image by a private copy loaded again from its file; false when
   // the image has no file name.
   bool MakeOwnCopy();
+  // The same, but from the pixels the cache holds when it can (no file is read); else as
+  // MakeOwnCopy.
+  bool MakeOwnCopyFromCache();
   // Codes the image into run-length frames, one per picture frame.
   bool CompressRle();
 

@@ -55,11 +55,30 @@ void ReportUnusableBar(const CCachedImage* image) {
                 size.second);
 }
 
+// The cached bar picture stays in the image cache once a bar was made of it, so the bars
+// made after it (every unit and garrison of a saved game) copy its pixels without reading
+// the file. Until the cache is cleared, which deletes it.
+struct KeptBarImage {
+  CCachedImage* image = nullptr;
+  int generation = -1;
+};
+KeptBarImage g_KeptBarImage;
+
+void KeepBarImage(CCachedImage* image) {
+  if (g_KeptBarImage.image != nullptr && g_KeptBarImage.generation == g_ImageCache.Generation())
+    return;
+  image->AddRef();
+  g_KeptBarImage = {image, g_ImageCache.Generation()};
+}
+
 }  // namespace
 
 CProgressBar::CProgressBar() : CSprite(kBarImage) {
   // A missing picture is not read (and reported) a second time for the copy.
-  if (image_ != nullptr && image_->Width() > 0) MakeOwnCopy();
+  if (image_ != nullptr && image_->Width() > 0) {
+    KeepBarImage(image_);
+    MakeOwnCopyFromCache();
+  }
   SetPalette(g_StatusPalette);
   ReportUnusableBar(image_);
 }

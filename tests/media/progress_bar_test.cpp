@@ -68,6 +68,30 @@ TEST_F(ProgressBarTest, EachBarHasItsOwnImage) {
   EXPECT_NE(first.Image(), second.Image());
 }
 
+// Once a bar is made, the bars after it copy the cached picture: the file is not read again
+// until the cache is cleared.
+TEST_F(ProgressBarTest, LaterBarsCopyTheCachedPictureWithoutTheFile) {
+  auto first = std::make_unique<CProgressBar>();
+  first.reset();
+  std::filesystem::remove("gfx/interface/statusbar.bmp");
+  CProgressBar second;
+  CProgressBar third;
+  ASSERT_NE(second.Image(), nullptr);
+  EXPECT_EQ(second.Image()->Width(), 44);
+  EXPECT_EQ(Row(second, 3), std::vector<int>(44, 3));
+  EXPECT_STREQ(second.GetImageName(), "gfx\\interface\\statusbar.bmp");
+  EXPECT_EQ(second.GetPalette(), g_StatusPalette);
+  second.SetPercent(100, 9);
+  EXPECT_EQ(Row(third, 3), std::vector<int>(44, 3));
+  EXPECT_EQ(testing_support::Boxes().size(), 0u);
+
+  g_ImageCache.Clear();
+  CProgressBar fourth;
+  EXPECT_EQ(fourth.Image()->Width(), 0) << "the file is read again, and is missing";
+  EXPECT_GE(testing_support::Boxes().size(), 1u);
+  testing_support::ClearBoxes();
+}
+
 TEST_F(ProgressBarTest, StatusColoursAreTheNearestPaletteIndices) {
   palette_.SetColour(77, 255, 192, 96);
   InitStatusColors();
