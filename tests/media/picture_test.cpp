@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -265,6 +266,40 @@ TEST_F(PictureTest, OwnCopiesAndSizedImagesStayOutOfTheCache) {
   EXPECT_EQ(g_ImageCache.Count(), 1);
   EXPECT_TRUE(sized.ReleaseImage());
   EXPECT_FALSE(sized.ReleaseImage());
+}
+
+// A copy from the cache holds the cached pixels under the file's name, stays out of the
+// cache and changes alone; a run-length image is loaded again from its file instead.
+TEST_F(PictureTest, OwnCopiesFromTheCacheCopyItsPixels) {
+  const std::string file = Strip();
+  CPicture shared(file.c_str());
+  CPicture own(file.c_str());
+  ASSERT_TRUE(own.MakeOwnCopyFromCache());
+  ASSERT_NE(own.Image(), shared.Image());
+  EXPECT_EQ(shared.Image()->RefCount(), 1);
+  EXPECT_EQ(g_ImageCache.Count(), 1);
+  EXPECT_EQ(std::string(own.GetImageName()), file);
+  EXPECT_EQ(own.Image()->Key().Name(), file);
+  ASSERT_EQ(own.Image()->Width(), shared.Image()->Width());
+  ASSERT_EQ(own.Image()->Height(), shared.Image()->Height());
+  for (int y = 0; y < own.Image()->Height(); ++y) {
+    const auto* mine = own.Image()->Row(y);
+    const auto* theirs = shared.Image()->Row(y);
+    EXPECT_TRUE(std::equal(mine, mine + own.Image()->Width(), theirs)) << y;
+  }
+  const std::uint8_t before = shared.Image()->Row(0)[0];
+  own.Image()->Row(0)[0] = static_cast<std::uint8_t>(before + 1);
+  EXPECT_EQ(shared.Image()->Row(0)[0], before);
+
+  CPicture coded(file.c_str());
+  ASSERT_TRUE(coded.CompressRle());
+  CPicture fromFile(file.c_str());
+  ASSERT_TRUE(fromFile.MakeOwnCopyFromCache());
+  EXPECT_FALSE(fromFile.Image()->IsCompressed()) << "read again from the file";
+  EXPECT_GT(fromFile.Image()->Width(), 0);
+
+  CPicture sized(6, 4, 8);
+  EXPECT_FALSE(sized.MakeOwnCopyFromCache());
 }
 
 TEST_F(PictureTest, DefaultPictureIsThePlaceholder) {
