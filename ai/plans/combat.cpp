@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "ai/agents/king.h"
+#include "world/combat/combat.h"
+#include "world/country/country.h"
 #include "world/map/province.h"
 #include "world/units/unit.h"
 #include "world/units/unit_list.h"
@@ -57,4 +59,51 @@ void CAICombat::WakeUp(int /*value*/) {
   } else {
     ScheduleWakeUp(AIRandomDelay(10, 20), 0);
   }
+}
+
+void CAICombat::Reconsider() {
+  UpdateRequiredStrength();
+  OwnStrength();
+  UpdateReinforcements();
+}
+
+void CAICombat::OnUnitLost(CUnit* unit) {
+  GetUnits()->Remove(unit);
+  if (active && !finished && !cancelled) {
+    OwnStrength();
+    UpdateReinforcements();
+  }
+}
+
+void CAICombat::OnUnitArrived(CUnit* unit) {
+  if (!active || !unit) return;
+  if (unit->agent == this) MergeUnit(unit);
+  if (unit->previousProvince == 0 || unit->previousProvince != TargetId() || !IsDone()) return;
+  if (unit->location == 0) {
+    // Off the map: an army aboard a fleet.
+    Finish();
+    return;
+  }
+  CProvince* there = unit->GetLocation();
+  if (ShouldFollow(there)) {
+    target = there;
+    if (!engaged) Engage();
+  } else {
+    Finish();
+  }
+}
+
+void CAICombat::OnCombatResult(int countryId, Combat* combat, int /*outcome*/) {
+  if (!active || !owner || !combat || countryId != owner->GetCountryId()) return;
+  if (combat->GetProvince() != target || !engaged) return;
+  if (IsDone()) {
+    Finish();
+  } else {
+    Reconsider();
+  }
+}
+
+void CAICombat::OnPeace(CCountry* first, CCountry* second) {
+  if (!active || !owner || (first != owner && second != owner)) return;
+  if (IsDone()) Finish();
 }

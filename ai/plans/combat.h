@@ -36,6 +36,19 @@ class CAICombat : public CAIProvincePlan {
   // wake again in 10 to 30 days.
   void WakeUp(int value) override;
 
+  // A result of the combat in the target: finish when done, else reconsider.
+  void OnCombatResult(int countryId, Combat* combat, int outcome) override;
+  // A peace of the plan's country: finish when done.
+  void OnPeace(CCountry* first, CCountry* second) override;
+
   bool engaged = false;
   float requiredStrength = 0.0f;
+
+ protected:
+  // The required strength, the own strength and the request at the King made anew.
+  void Reconsider();
+  // The unit hooks shared by the land and naval plans: a unit of the plan lost, and a unit
+  // arrived (merged; after the target, follow a retreating enemy or finish).
+  void OnUnitLost(CUnit* unit);
+  void OnUnitArrived(CUnit* unit);
 };

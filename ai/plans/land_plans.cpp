@@ -70,12 +70,6 @@ void CAILandAttackPlan::UpdateReinforcements() {
   }
 }
 
-void CAILandAttackPlan::Reconsider() {
-  UpdateRequiredStrength();
-  OwnStrength();
-  UpdateReinforcements();
-}
-
 void CAILandAttackPlan::Start() {
   CAIProvincePlan::Start();
   Subscribe(kAIPeace, true);
@@ -111,31 +105,9 @@ bool CAILandAttackPlan::OfferArmy(CUnit* army) {
   return OfferArmyWith(army, &CAIAgent::TakeAndMoveUnit);
 }
 
-void CAILandAttackPlan::OnArmyLost(CUnit* army) {
-  armies.Remove(army);
-  if (active && !finished && !cancelled) {
-    OwnStrength();
-    UpdateReinforcements();
-  }
-}
+void CAILandAttackPlan::OnArmyLost(CUnit* army) { OnUnitLost(army); }
 
-void CAILandAttackPlan::OnArmyArrived(CUnit* army) {
-  if (!active || !army) return;
-  if (army->agent == this) MergeUnit(army);
-  if (army->previousProvince == 0 || army->previousProvince != TargetId() || !IsDone()) return;
-  if (army->location == 0) {
-    // Aboard a fleet.
-    Finish();
-    return;
-  }
-  CProvince* there = army->GetLocation();
-  if (ShouldFollow(there)) {
-    target = there;
-    if (!engaged) Engage();
-  } else {
-    Finish();
-  }
-}
+void CAILandAttackPlan::OnArmyArrived(CUnit* army) { OnUnitArrived(army); }
 
 void CAILandAttackPlan::OnArmyCombatStarted(CUnit* army) {
   if (!active || !army) return;
@@ -152,21 +124,6 @@ void CAILandAttackPlan::OnArmyCombatStarted(CUnit* army) {
   } else if (!engaged) {
     Engage();
   }
-}
-
-void CAILandAttackPlan::OnCombatResult(int countryId, Combat* combat, int /*outcome*/) {
-  if (!active || !owner || !combat || countryId != owner->GetCountryId()) return;
-  if (combat->GetProvince() != target || !engaged) return;
-  if (IsDone()) {
-    Finish();
-  } else {
-    Reconsider();
-  }
-}
-
-void CAILandAttackPlan::OnPeace(CCountry* first, CCountry* second) {
-  if (!active || !owner || (first != owner && second != owner)) return;
-  if (IsDone()) Finish();
 }
 
 // The conquest

@@ -36,16 +36,12 @@ class CAILandAttackPlan : public CAICombat {
   void OnArmyLost(CUnit* army) override;
   void OnArmyArrived(CUnit* army) override;
   void OnArmyCombatStarted(CUnit* army) override;
-  void OnCombatResult(int countryId, Combat* combat, int outcome) override;
-  void OnPeace(CCountry* first, CCountry* second) override;
 
   CUnitList armies;
 
  protected:
   // The land attack's offer with the given way of taking and moving the army.
   bool OfferArmyWith(CUnit* army, bool (CAIAgent::*takeAndMove)(CUnit*, int, int));
-  // Recomputes what is needed and asks for it.
-  void Reconsider();
 };
 
 class CAIConquerPlan : public CAILandAttackPlan {

@@ -118,12 +118,6 @@ void CAINavalCombat::UpdateReinforcements() {
   }
 }
 
-void CAINavalCombat::Reconsider() {
-  UpdateRequiredStrength();
-  OwnStrength();
-  UpdateReinforcements();
-}
-
 // Lifecycle
 
 void CAINavalCombat::Start() {
@@ -169,30 +163,9 @@ bool CAINavalCombat::OfferFleet(CUnit* fleet) {
   return false;
 }
 
-void CAINavalCombat::OnFleetLost(CUnit* fleet) {
-  fleets.Remove(fleet);
-  if (active && !finished && !cancelled) {
-    OwnStrength();
-    UpdateReinforcements();
-  }
-}
+void CAINavalCombat::OnFleetLost(CUnit* fleet) { OnUnitLost(fleet); }
 
-void CAINavalCombat::OnFleetArrived(CUnit* fleet) {
-  if (!active || !fleet) return;
-  if (fleet->agent == this) MergeUnit(fleet);
-  if (fleet->previousProvince == 0 || fleet->previousProvince != TargetId() || !IsDone()) return;
-  if (fleet->location == 0) {
-    Finish();
-    return;
-  }
-  CProvince* there = fleet->GetLocation();
-  if (ShouldFollow(there)) {
-    target = there;
-    if (!engaged) Engage();
-  } else {
-    Finish();
-  }
-}
+void CAINavalCombat::OnFleetArrived(CUnit* fleet) { OnUnitArrived(fleet); }
 
 void CAINavalCombat::OnFleetCombatStarted(CUnit* fleet) {
   if (!active || !fleet) return;
@@ -209,17 +182,3 @@ void CAINavalCombat::OnFleetCombatStarted(CUnit* fleet) {
   }
 }
 
-void CAINavalCombat::OnCombatResult(int countryId, Combat* combat, int /*outcome*/) {
-  if (!active || !owner || !combat || countryId != owner->GetCountryId()) return;
-  if (combat->GetProvince() != target || !engaged) return;
-  if (IsDone()) {
-    Finish();
-  } else {
-    Reconsider();
-  }
-}
-
-void CAINavalCombat::OnPeace(CCountry* first, CCountry* second) {
-  if (!active || !owner || (first != owner && second != owner)) return;
-  if (IsDone()) Finish();
-}

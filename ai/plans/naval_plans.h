@@ -41,14 +41,9 @@ class CAINavalCombat : public CAICombat {
   void OnFleetArrived(CUnit* fleet) override;
   void OnFleetCombatStarted(CUnit* fleet) override;
   void OnFleetCombatEnded(CUnit* /*fleet*/) override {}
-  void OnCombatResult(int countryId, Combat* combat, int outcome) override;
-  void OnPeace(CCountry* first, CCountry* second) override;
 
   CUnitList fleets;
   CProvince* homePort = nullptr;
-
- protected:
-  void Reconsider();
 };
 
 class CAINavalAttackPlan : public CAINavalCombat {
