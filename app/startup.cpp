@@ -244,6 +244,9 @@ void Shutdown() {
   if (g_ShutdownDone) return;
   g_ShutdownDone = true;
   ++g_ShutdownRuns;
+  // 0. The front end's screen goes first: the lobby's threads end with it, while everything
+  // they use still exists.
+  if (g_FrontEnd != nullptr) g_FrontEnd->CloseScreen();
   // 1. Stop the game clock.
   StopGameClock();
   // 2. Save the settings, delete them.

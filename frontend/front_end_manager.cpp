@@ -1,5 +1,6 @@
 #include "frontend/front_end_manager.h"
 
+#include <exception>
 #include <new>
 
 #include "core/error.h"
@@ -14,6 +15,7 @@
 #include "frontend/screens/credits.h"
 #include "frontend/screens/end_screens.h"
 #include "frontend/screens/host_setup.h"
+#include "frontend/screens/lobby.h"
 #include "frontend/screens/main_menu.h"
 #include "frontend/screens/single_player.h"
 #include "media/graphics.h"
@@ -57,6 +59,7 @@ CFrontEndManager::CFrontEndManager() : CElement("Drawable") {
   SetScreenFactory(kVictory, [](CFrontEndScreen*) { return std::make_unique<CVictoryScreen>(); });
   SetScreenFactory(kDefeat, [](CFrontEndScreen*) { return std::make_unique<CDefeatScreen>(); });
   SetScreenFactory(kCredits, [](CFrontEndScreen*) { return std::make_unique<CCreditsScreen>(); });
+  SetScreenFactory(kLobby, [](CFrontEndScreen*) { return std::make_unique<CLobbyScreen>(); });
 }
 
 CFrontEndManager::~CFrontEndManager() {
@@ -96,8 +99,14 @@ std::unique_ptr<CFrontEndScreen> CFrontEndManager::MakeScreen(int screenId, CFro
   } catch (const std::bad_alloc&) {
     LogLine("Front end: no memory for screen %d", screenId);
     return nullptr;
+  } catch (const std::exception& failure) {
+    // A screen that cannot start (the lobby without a usable name-server port).
+    LogLine("Front end: screen %d: %s", screenId, failure.what());
+    return nullptr;
   }
 }
+
+void CFrontEndManager::CloseScreen() { DropScreen(); }
 
 void CFrontEndManager::MakeCurrent(std::unique_ptr<CFrontEndScreen> screen) {
   currentScreen_ = std::move(screen);

@@ -58,6 +58,9 @@ class CFrontEndManager : public CElement {
   // The client (5) or host (6) set-up screen handed over from the parent screen, which the
   // new screen then holds; other ids do nothing.
   void ShowScreenWith(int screenId, CFrontEndScreen* parent);
+  // Deletes the current screen (and what it holds), the front end inactive: the program's
+  // shutdown, before the objects the screen may still use go.
+  void CloseScreen();
   // Draws the current screen; 0.
   int Draw(int parameter) override;
   // 0 without a screen; F4 takes a screenshot (3); everything else goes to the screen, and

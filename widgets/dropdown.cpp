@@ -102,6 +102,20 @@ void CDropdown::AddEntry(const char* text, int value) {
   entries_->SetCurrentItem(entry);
 }
 
+bool CDropdown::SelectEntry(const char* text) {
+  const std::string wanted = FontUpper(text);
+  for (Drawable* item : *entries_) {
+    auto* entry = dynamic_cast<CEntryLabel*>(item);
+    if (entry != nullptr && FontUpper(entry->ShownText()) == wanted) {
+      selected_ = entry;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string CDropdown::ShownForm(const char* text) { return FontUpper(text); }
+
 int CDropdown::GetSelectedValue() const {
   const auto* entry = dynamic_cast<const CEntryLabel*>(selected_);
   return entry != nullptr ? entry->Value() : -1;

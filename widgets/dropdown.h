@@ -2,6 +2,7 @@
 // arrow button, opening into a scroll list of upper-cased entries.
 #pragma once
 #include <memory>
+#include <string>
 
 #include "core/element.h"
 #include "widgets/image_button.h"
@@ -34,6 +35,12 @@ class CDropdown : public CElement {
   // A selectable entry unless one with the text exists; the first becomes the selection,
   // each new one the list's current item.
   void AddEntry(const char* text, int value);
+
+  // The selectable entry that shows the text (upper-cased, without regard to case) becomes
+  // the selection; false, changing nothing, when there is none.
+  bool SelectEntry(const char* text);
+  // The text as the entries show it.
+  static std::string ShownForm(const char* text);
 
   // -1 without a selection.
   int GetSelectedValue() const;

@@ -26,6 +26,8 @@ CMessageBox::~CMessageBox() {
 
 void CMessageBox::Build(const char* header, const char* text, int lifetime, bool hasHeader) {
   if (text == nullptr) text = "";
+  header_ = header != nullptr ? header : "";
+  text_ = text;
   CFont* font = FindFont(kTextFont);
   const int lines = font != nullptr ? font->CountLines(text, kTextWidth) : 0;
   if (hasHeader || lines != 0) {

@@ -2,6 +2,7 @@
 // game outside a network game is paused.
 #pragma once
 #include <memory>
+#include <string>
 
 #include "widgets/framed_window.h"
 
@@ -30,6 +31,9 @@ class CMessageBox : public CFramedWindow {
   int Draw(int parameter) override;
 
   CTextButton* OkButton() const { return ok_.get(); }
+  // What the box says: its header ("" without one) and its text.
+  const std::string& Header() const { return header_; }
+  const std::string& Text() const { return text_; }
   CTimedMessage* Timer() const { return timer_.get(); }
 
  private:
@@ -40,4 +44,6 @@ class CMessageBox : public CFramedWindow {
 
   std::unique_ptr<CTextButton> ok_;
   std::unique_ptr<CTimedMessage> timer_;
+  std::string header_;
+  std::string text_;
 };

@@ -185,6 +185,25 @@ ImageRgb Panel(int w, int h) {
   return img;
 }
 
+// The lobby's background: the fjord's night, darkened, with a panel behind the chat and its
+// entry line, one behind the channel's players and one behind the games and the chosen
+// game's information.
+ImageRgb LobbyBackground(const ImageRgb& night) {
+  ImageRgb img = night;
+  for (Rgb& c : img.px) c = Scale(c, 0.55);
+  struct Place {
+    int x0, y0, x1, y1;
+  };
+  for (const Place& p : {Place{44, 88, 392, 554}, Place{410, 134, 598, 300}, Place{600, 88, 792, 440}}) {
+    const ImageRgb panel = Panel(p.x1 - p.x0, p.y1 - p.y0);
+    for (int y = 0; y < panel.h; ++y)
+      for (int x = 0; x < panel.w; ++x) img.Set(p.x0 + x, p.y0 + y, panel.Get(x, y));
+  }
+  // The chat's entry line.
+  FillRectRgb(img, 52, 522, 384, 544, Solid({6, 4, 2}), 0.6);
+  return img;
+}
+
 // The frame round a number box: frame 0 active (gold), frame 1 inactive (grey).
 ImageRgb EditBoxFrames(int w, int h) {
   ImageRgb img(w * 2, h);
@@ -358,6 +377,14 @@ void WriteFrontEnd(Output& out) {
     out.Bmp24(folder + b.name + ".bmp", strip);
     out.AddToSheet("Front end", b.name, strip);
   }
+
+  ImageRgb lobby = LobbyBackground(bg);
+  NoKeyGreen(lobby);
+  out.Bmp24(folder + "bg_morvisk.bmp", lobby);
+  ImageRgb lobbyHalf(W / 2, H / 2);
+  for (int y = 0; y < H / 2; ++y)
+    for (int x = 0; x < W / 2; ++x) lobbyHalf.Set(x, y, lobby.Get(x * 2, y * 2));
+  out.AddToSheet("Front end (half size)", "bg_morvisk.bmp", lobbyHalf);
 
   ImageRgb setup = SetupBackground();
   NoKeyGreen(setup);

@@ -206,7 +206,10 @@ void LoadTexts(const std::string& folder, WorldData* data, Problems* problems) {
       problems->Add(Where("texts.txt", i) + ": a line is KEY;text");
       continue;
     }
-    TextDef t{Trim(lines[i].substr(0, sep)), Trim(lines[i].substr(sep + 1))};
+    // The blanks at a text's end are kept: a value follows some texts.
+    std::string text = lines[i].substr(sep + 1);
+    text.erase(0, text.find_first_not_of(" \t"));
+    TextDef t{Trim(lines[i].substr(0, sep)), text};
     if (t.key.find(' ') != std::string::npos || t.key[0] == '#' || t.key.size() < 2)
       problems->Add(Where("texts.txt", i) + ": a key has two or more characters and no blank");
     if (t.text.find(';') != std::string::npos)

@@ -97,6 +97,23 @@ bool ReplaceSessionProvider(const char* hostText) {
   return g_Network->InitConnection(CSession::kKindTcpIp, CSession::kModeInitialise, hostText);
 }
 
+int SearchCompatibleSession() {
+  if (g_Network == nullptr) return -1;
+  // Only a session of this program's version counts: another would refuse the join or,
+  // worse, play by other rules.
+  int found = -1;
+  for (int round = 0; round < CTcpIpScreen::SearchRounds() && found < 0; ++round) {
+    g_Network->SetSessionCount(0);
+    g_Network->EnumSessions();
+    for (int slot = 0; slot < g_Network->GetSessionCount() && found < 0; ++slot) {
+      const net::SessionInfo* session = g_Session != nullptr ? g_Session->Session(slot) : nullptr;
+      if (session != nullptr && session->version == CSession::OwnVersion()) found = slot;
+    }
+    if (found < 0) platform::SleepMs(100);
+  }
+  return found;
+}
+
 // ---------------------------------------------------------------------------------------
 // The connection screen
 
@@ -333,18 +350,7 @@ int CTcpIpScreen::Join() {
   if (g_GameSettings != nullptr) g_GameSettings->Save();
   if (!ReplaceSessionProvider(address.c_str())) return 3;
 
-  // Only a session of this program's version counts: another would refuse the join or,
-  // worse, play by other rules.
-  int found = -1;
-  for (int round = 0; round < SearchRounds() && found < 0; ++round) {
-    g_Network->SetSessionCount(0);
-    g_Network->EnumSessions();
-    for (int slot = 0; slot < g_Network->GetSessionCount() && found < 0; ++slot) {
-      const net::SessionInfo* session = g_Session != nullptr ? g_Session->Session(slot) : nullptr;
-      if (session != nullptr && session->version == CSession::OwnVersion()) found = slot;
-    }
-    if (found < 0) platform::SleepMs(100);
-  }
+  const int found = SearchCompatibleSession();
   if (found >= 0) {
     const std::string name = StoredPlayerName();
     if (g_Network->JoinSession(name.c_str(), found) == 0) {

@@ -44,6 +44,10 @@ class CConnectionScreen : public CFrontEndScreen {
 // the connection could not be readied.
 bool ReplaceSessionProvider(const char* hostText);
 
+// The TCP/IP screen's search of the readied provider: up to CTcpIpScreen::SearchRounds()
+// rounds of 100 ms until a session of this program's version answers. Its slot, or -1.
+int SearchCompatibleSession();
+
 class CLanGameScreen : public CFrontEndScreen {
  public:
   enum Button { kHost = 0, kJoin = 1, kBack = 2 };

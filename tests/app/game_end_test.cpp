@@ -16,6 +16,7 @@
 #include "core/game_settings.h"
 #include "frontend/front_end_manager.h"
 #include "frontend/front_end_screen.h"
+#include "frontend/screens/credits.h"
 #include "frontend/screens/end_screens.h"
 #include "interface/dialogs/end_dialog.h"
 #include "media/graphics.h"
@@ -114,6 +115,32 @@ class GameEndLoop : public ::testing::Test {
 
   bool begun_ = false;
 };
+
+// Closing the window deletes the front end's screen before anything it may use goes (the
+// lobby's threads end with it).
+class CountedScreen : public CFrontEndScreen {
+ public:
+  explicit CountedScreen(int& deleted) : CFrontEndScreen(nullptr), deleted_(deleted) {}
+  ~CountedScreen() override {
+    // Still there when the screen goes.
+    if (g_GameSettings != nullptr && g_Desktop != nullptr) ++deleted_;
+  }
+
+ private:
+  int& deleted_;
+};
+
+TEST_F(GameEndLoop, ShutdownDeletesTheFrontEndScreenFirst) {
+  int deleted = 0;
+  g_FrontEnd->SetScreenFactory(10, [&](CFrontEndScreen*) { return std::make_unique<CountedScreen>(deleted); });
+  g_FrontEnd->ShowScreen(10);
+  ASSERT_NE(g_FrontEnd->CurrentScreen(), nullptr);
+  WndProc(WM_DESTROY, 0, 0);
+  EXPECT_EQ(deleted, 1);
+  EXPECT_EQ(g_FrontEnd->CurrentScreen(), nullptr);
+  EXPECT_FALSE(g_FrontEnd->IsActive());
+  g_FrontEnd->SetScreenFactory(10, [](CFrontEndScreen*) { return std::make_unique<CCreditsScreen>(); });
+}
 
 TEST_F(GameEndLoop, FromTheMenuThroughTheEndDateBackToTheMenu) {
   ASSERT_NO_FATAL_FAILURE(StartGameFromTheMenu());
