@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/spine.h"
+#include "core/draw_list.h"
 #include "core/event.h"
 #include "core/event_types.h"
 #include "core/game_clock.h"
@@ -123,7 +124,7 @@ class CountedScreen : public CFrontEndScreen {
   explicit CountedScreen(int& deleted) : CFrontEndScreen(nullptr), deleted_(deleted) {}
   ~CountedScreen() override {
     // Still there when the screen goes.
-    if (g_GameSettings != nullptr && g_Desktop != nullptr) ++deleted_;
+    if (g_Desktop != nullptr && g_DrawList != nullptr) ++deleted_;
   }
 
  private:
@@ -135,6 +136,9 @@ TEST_F(GameEndLoop, ShutdownDeletesTheFrontEndScreenFirst) {
   g_FrontEnd->SetScreenFactory(10, [&](CFrontEndScreen*) { return std::make_unique<CountedScreen>(deleted); });
   g_FrontEnd->ShowScreen(10);
   ASSERT_NE(g_FrontEnd->CurrentScreen(), nullptr);
+  // The shared settings file stays as it was.
+  delete g_GameSettings;
+  g_GameSettings = nullptr;
   WndProc(WM_DESTROY, 0, 0);
   EXPECT_EQ(deleted, 1);
   EXPECT_EQ(g_FrontEnd->CurrentScreen(), nullptr);
