@@ -20,6 +20,8 @@
 #include "tests/support/test_support.h"
 #include "world/combat/combat_side.h"
 #include "world/combat/siege_combat.h"
+#include "world/map/path_finder.h"
+#include "world/units/unit.h"
 
 namespace {
 
@@ -504,6 +506,64 @@ TEST(WarDriver, TenYearsOfWar) {
   std::fclose(digests);
   EXPECT_GE(lines, 120);
   EXPECT_EQ(withWeather, lines);
+}
+
+// A finder of a class of its own searches over the records with its virtual rules.
+template <class Finder>
+class OverTheRecords final : public Finder {};
+
+// The armies' and fleets' finders search over the map's table; for every unit of the war, with
+// enemies standing about and provinces changing hands, their routes to every province are
+// those of the same rules over the records.
+TEST(WarDriver, RoutesOverTheMapTableFollowTheRules) {
+  WarScenario scenario("routes");
+  ASSERT_TRUE(scenario.written);
+  simulate::Options options = driver_test::QuietRun(scenario.name, 5, 540);
+  int found = 0;
+  int differ = 0;
+  const auto compare = [&](CPathFinder& table, CPathFinder& records, CUnit* unit) {
+    for (int goal = kFirstMapProvince; goal <= kLastMapProvince; ++goal) {
+      const bool a = table.FindPath(unit, unit->location, goal);
+      const bool b = records.FindPath(unit, unit->location, goal);
+      found += a ? 1 : 0;
+      std::vector<int> left;
+      std::vector<int> right;
+      for (const CProvince* p : table.Path()) left.push_back(p->Number());
+      for (const CProvince* p : records.Path()) right.push_back(p->Number());
+      if ((a != b || left != right) && ++differ <= 5) {
+        ADD_FAILURE() << "unit " << unit->Id().number << " from " << unit->location << " to "
+                      << goal;
+      }
+    }
+  };
+  options.onDay = [&](int day) {
+    if (day % 60 != 20) return;
+    for (int id : {kBir, kMen, kVal, kKar}) {
+      const CCountry* country = g_Countries[id];
+      if (!country) continue;
+      for (CUnit* unit : country->units) {
+        if (unit->location == 0) continue;
+        if (unit->IsNavalUnit()) {
+          CSeaPathFinder sea;
+          OverTheRecords<CSeaPathFinder> seaRecords;
+          CAIFleetPathFinder fleet;
+          OverTheRecords<CAIFleetPathFinder> fleetRecords;
+          compare(sea, seaRecords, unit);
+          compare(fleet, fleetRecords, unit);
+        } else {
+          CLandPathFinder land;
+          OverTheRecords<CLandPathFinder> landRecords;
+          CAIArmyPathFinder army;
+          OverTheRecords<CAIArmyPathFinder> armyRecords;
+          compare(land, landRecords, unit);
+          compare(army, armyRecords, unit);
+        }
+      }
+    }
+  };
+  ASSERT_EQ(simulate::Run(options, nullptr), simulate::kOk);
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(found, 1000);
 }
 
 }  // namespace

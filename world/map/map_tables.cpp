@@ -312,7 +312,7 @@ void LoadAdjacency(std::string_view path) {
     }
   }
   if (damage) ReportDamagedTable(path, damage);
-  UpdatePathEstimateFactors();
+  UpdatePathMap();
 }
 
 // Start-up and shutdown

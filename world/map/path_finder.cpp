@@ -1,16 +1,15 @@
 #include "world/map/path_finder.h"
 
 #include <array>
-#include <bitset>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <typeinfo>
+#include <vector>
 
 #include "core/error.h"
 #include "world/country/country.h"
 #include "world/units/unit.h"
-
-CPathHeap g_PathHeap;
 
 namespace {
 
@@ -29,9 +28,55 @@ constexpr float kTransportEnemyFactor = 3.0f;
 constexpr float kTransportEnemyEstimate = 5.0f;
 constexpr float kTransportFriendlyEstimate = 0.1f;
 constexpr int kRegionLake = 9;
+constexpr std::int16_t kNoProvince = -1;
 
 bool g_Searching = false;
 PathEstimateFactors g_EstimateFactors{kLandDistanceFactor, kSeaDistanceFactor};
+
+// The search fields of every record by id. Between searches every g and f is 0, every
+// predecessor none and no flag set.
+struct SearchFields {
+  SearchFields() { predecessor.fill(kNoProvince); }
+
+  std::array<float, kProvinceRecordCount> f{};
+  std::array<float, kProvinceRecordCount> g{};
+  std::array<std::int16_t, kProvinceRecordCount> predecessor;
+  std::array<std::uint8_t, kProvinceRecordCount> touched{};
+  // The ids with touched set, in the order they were first touched.
+  std::array<std::int16_t, kProvinceRecordCount> touchedIds{};
+  int touchedCount = 0;
+};
+SearchFields g_Fields;
+
+// What the search reads of the map, gathered when the neighbour lists load: the provinces'
+// centres, estimate factors and kinds, and every neighbour entry with its terrain cost.
+// Each province's entries are kept three times: all of them, those into land and those into
+// the sea, each in the order of the neighbour list; a finder walks the one that holds every
+// step its rules may allow.
+enum StepList { kAllSteps, kLandSteps, kSeaSteps, kStepListCount };
+struct MapProvince {
+  CMapPoint centre;
+  float factor = 0.0f;  // the estimate's factor of the province's kind
+  std::array<std::uint16_t, kStepListCount> firstStep{};
+  std::array<std::uint16_t, kStepListCount> stepCount{};
+  bool land = false;      // terrain below 5
+  bool sea = false;       // terrain 5
+  bool harbour = false;   // a harbour value
+  bool seaShore = false;
+};
+struct MapStep {
+  std::int16_t to = 0;
+  float cost = 0.0f;  // PathTerrainCost of the entry
+};
+struct PathMap {
+  bool valid = false;
+  std::array<MapProvince, kProvinceRecordCount> provinces{};
+  std::vector<MapStep> steps;
+  // The distance between the centres of every two provinces, by goal: row g holds the
+  // distance from every province to g, as PathDistanceEstimate works it out.
+  std::vector<std::array<float, kProvinceRecordCount>> distances;
+};
+PathMap g_PathMap;
 
 int IdOf(const CProvince* province) { return province ? province->Number() : 0; }
 
@@ -47,6 +92,29 @@ CMapPoint Centre(const CProvince* province) {
     return static_cast<int>(low + (high - low) / 2);
   };
   return {middle(b.left, b.right), middle(b.top, b.bottom)};
+}
+
+// The distance between two centres, the horizontal difference taken across the map's wrap.
+double CentreDistance(const CMapPoint& from, const CMapPoint& to) {
+  // In 64 bits, for the centres of a damaged table.
+  std::int64_t x = from.x;
+  const int half = kWorldSize / 2;
+  if (to.x - x > half) {
+    x += kWorldSize;
+  } else if (to.x - x < -half) {
+    x -= kWorldSize;
+  }
+  const double dx = static_cast<double>(to.x - x);
+  const double dy = static_cast<double>(std::int64_t{to.y} - from.y);
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+double CentreDistance(const CProvince* province, const CProvince* goal) {
+  return CentreDistance(Centre(province), Centre(goal));
+}
+
+float EstimateFactor(int terrain) {
+  return terrain < kTerrainSea ? g_EstimateFactors.land : g_EstimateFactors.sea;
 }
 
 bool IsSeaRegion(const CProvince* province) {
@@ -81,40 +149,51 @@ bool BackOrNowhere(const CProvince* current, const CProvince* neighbour) {
   return neighbour == current->pathPredecessor || IdOf(neighbour) == 0;
 }
 
-// Ends the search: every province it touched gets its search fields and transport mark
-// back to zero, and the heap is emptied, whichever way the search returns.
+// Ends the search: every province it touched gets its search fields back to zero (and, where
+// the records carried them, the records' fields and transport marks too), and the heap is
+// emptied, whichever way the search returns.
 class SearchScope {
  public:
-  SearchScope() { g_Searching = true; }
+
+  explicit SearchScope(bool records) : records_(records) { g_Searching = true; }
   ~SearchScope() {
-    for (int i = 0; i < count_; ++i) {
-      CProvince* province = touched_[i];
-      province->pathPredecessor = nullptr;
-      province->pathCost = 0.0f;
-      province->pathEstimate = 0.0f;
-      province->inOpen = 0;
-      province->transportMark = 0;
+    SearchFields& s = g_Fields;
+    for (int i = 0; i < s.touchedCount; ++i) {
+      const int id = s.touchedIds[i];
+      s.f[id] = 0.0f;
+      s.g[id] = 0.0f;
+      s.predecessor[id] = kNoProvince;
+      s.touched[id] = 0;
+      if (records_) {
+        CProvince& province = g_Provinces[id];
+        province.pathPredecessor = nullptr;
+        province.pathCost = 0.0f;
+        province.pathEstimate = 0.0f;
+        province.inOpen = 0;
+        province.transportMark = 0;
+      }
     }
+    s.touchedCount = 0;
     g_PathHeap.Clear();
     g_Searching = false;
   }
   SearchScope(const SearchScope&) = delete;
   SearchScope& operator=(const SearchScope&) = delete;
 
-  void Touch(CProvince* province) {
-    const int id = province->Number();
-    if (seen_.test(id)) return;
-    seen_.set(id);
-    touched_[count_++] = province;
+  static void Touch(int id) {
+    SearchFields& s = g_Fields;
+    if (s.touched[id]) return;
+    s.touched[id] = 1;
+    s.touchedIds[s.touchedCount++] = static_cast<std::int16_t>(id);
   }
 
  private:
-  std::bitset<kProvinceRecordCount> seen_;
-  std::array<CProvince*, kProvinceRecordCount> touched_;
-  int count_ = 0;
+  bool records_;
 };
 
 }  // namespace
+
+CPathHeap g_PathHeap;
 
 bool CPath::ItemsEqual(CProvince* const& a, CProvince* const& b) const {
   return IdOf(a) == IdOf(b);
@@ -122,37 +201,57 @@ bool CPath::ItemsEqual(CProvince* const& a, CProvince* const& b) const {
 
 // The heap
 
-bool CPathHeap::Push(CProvince* province) {
-  if (count_ >= kCapacity) return false;
+CPathHeap::CPathHeap() { keys_.fill(std::numeric_limits<float>::infinity()); }
+
+bool CPathHeap::Push(int id, float f) {
+  if (count_ >= kCapacity || id < 0 || id >= kProvinceRecordCount || slots_[id] != 0) {
+    return false;
+  }
   int at = ++count_;
-  const float f = province->pathEstimate;
-  while (at > 1 && f < entries_[at / 2]->pathEstimate) {
-    entries_[at] = entries_[at / 2];
+  while (at > 1 && f < keys_[at / 2]) {
+    ids_[at] = ids_[at / 2];
+    keys_[at] = keys_[at / 2];
+    slots_[ids_[at]] = static_cast<std::uint8_t>(at);
     at /= 2;
   }
-  entries_[at] = province;
+  ids_[at] = static_cast<std::int16_t>(id);
+  keys_[at] = f;
+  slots_[id] = static_cast<std::uint8_t>(at);
+  keys_[count_ + 1] = std::numeric_limits<float>::infinity();
   return true;
 }
 
-CProvince* CPathHeap::Pop() {
-  if (count_ == 0) return nullptr;
-  CProvince* top = entries_[1];
-  CProvince* moved = entries_[count_--];
+int CPathHeap::Pop() {
+  if (count_ == 0) return -1;
+  const int top = ids_[1];
+  slots_[top] = 0;
+  const std::int16_t moved = ids_[count_];
+  const float f = keys_[count_];
+  keys_[count_--] = std::numeric_limits<float>::infinity();
   if (count_ == 0) return top;
-  const float f = moved->pathEstimate;
   int at = 1;
-  for (;;) {
-    int child = 2 * at;
-    if (child > count_) break;
-    if (child + 1 <= count_ && entries_[child + 1]->pathEstimate < entries_[child]->pathEstimate) {
-      ++child;
-    }
-    if (f < entries_[child]->pathEstimate) break;
-    entries_[at] = entries_[child];
+  for (int child = 2; child <= count_; child = 2 * at) {
+    child += keys_[child + 1] < keys_[child] ? 1 : 0;
+    if (f < keys_[child]) break;
+    ids_[at] = ids_[child];
+    keys_[at] = keys_[child];
+    slots_[ids_[at]] = static_cast<std::uint8_t>(at);
     at = child;
   }
-  entries_[at] = moved;
+  ids_[at] = moved;
+  keys_[at] = f;
+  slots_[moved] = static_cast<std::uint8_t>(at);
   return top;
+}
+
+void CPathHeap::SetKey(int id, float f) {
+  if (Contains(id)) keys_[slots_[id]] = f;
+}
+
+void CPathHeap::Clear() {
+  for (int i = 1; i <= count_; ++i) slots_[ids_[i]] = 0;
+  keys_[1] = std::numeric_limits<float>::infinity();
+  count_ = 0;
 }
 
 // The search
@@ -171,95 +270,189 @@ bool CPathFinder::FindPath(CUnit* unit, int start, int goal) {
 
 namespace {
 
-// The rules of any finder, through its virtual functions.
+// The rules of any finder, through its virtual functions, over the neighbour lists of the
+// records. They may read the search fields of the records, so the records carry them.
 struct VirtualRules {
+  static constexpr bool kRecordFields = true;
   CPathFinder& finder;
-  bool CanEnter(CUnit* unit, const CProvince* goal, const CProvince* current,
-                const CProvince* neighbour, const CNeighbourEntry& entry) const {
-    return finder.CanEnter(unit, goal, current, neighbour, entry);
+
+  const std::vector<CNeighbourEntry>& Steps(int current) const {
+    return g_Provinces[current].neighbours;
   }
-  bool IsGoal(CUnit* unit, const CProvince* goal, const CProvince* province) const {
-    return finder.IsGoal(unit, goal, province);
+  static int To(const CNeighbourEntry& entry) { return entry.province; }
+  bool CanEnter(CUnit* unit, int goal, int current, int, const CNeighbourEntry& entry) const {
+    const CProvince* neighbour = Record(entry.province);
+    return neighbour && finder.CanEnter(unit, &g_Provinces[goal], &g_Provinces[current],
+                                        neighbour, entry);
   }
-  float Cost(CUnit* unit, const CProvince* current, const CProvince* neighbour,
-             const CNeighbourEntry& entry) const {
-    return finder.Cost(unit, current, neighbour, entry);
+  bool IsGoal(CUnit* unit, int goal, int province) const {
+    return finder.IsGoal(unit, &g_Provinces[goal], &g_Provinces[province]);
   }
-  float Heuristic(CUnit* unit, const CProvince* province, const CProvince* goal) const {
-    return finder.Heuristic(unit, province, goal);
+  float Cost(CUnit* unit, int current, const CNeighbourEntry& entry) const {
+    return finder.Cost(unit, &g_Provinces[current], &g_Provinces[entry.province], entry);
   }
-  void OnParentSet(CProvince* province) const { finder.OnParentSet(province); }
+  float Heuristic(CUnit* unit, int province, int goal) const {
+    return finder.Heuristic(unit, &g_Provinces[province], &g_Provinces[goal]);
+  }
+  void OnParentSet(int province) const { finder.OnParentSet(&g_Provinces[province]); }
 };
 
-// The rules of a finder whose class is exactly Finder, called without the virtual dispatch,
-// so that they are inlined into the search.
-template <class Finder>
-struct ExactRules {
-  Finder& finder;
-  bool CanEnter(CUnit* unit, const CProvince* goal, const CProvince* current,
-                const CProvince* neighbour, const CNeighbourEntry& entry) const {
-    return finder.Finder::CanEnter(unit, goal, current, neighbour, entry);
-  }
-  bool IsGoal(CUnit* unit, const CProvince* goal, const CProvince* province) const {
-    return finder.Finder::IsGoal(unit, goal, province);
-  }
-  float Cost(CUnit* unit, const CProvince* current, const CProvince* neighbour,
-             const CNeighbourEntry& entry) const {
-    return finder.Finder::Cost(unit, current, neighbour, entry);
-  }
-  float Heuristic(CUnit* unit, const CProvince* province, const CProvince* goal) const {
-    return finder.Finder::Heuristic(unit, province, goal);
-  }
-  void OnParentSet(CProvince* province) const { finder.Finder::OnParentSet(province); }
-};
+// The finders whose rules read nothing of the search but the predecessor, over the map's
+// own table (when one is loaded), with their rules inlined: the plain army and fleet finders
+// (what the unit server plans with) and the computer players' army and fleet finders. The
+// same rules as their classes' virtual ones.
+enum class MapFinder { kLand, kSea, kAIArmy, kAIFleet };
 
-// The search itself (steps 2 to 5), once the finder has agreed to search.
-template <class Rules>
-bool Search(const Rules& rules, CUnit* unit, CProvince* start, CProvince* goal, CPath& path) {
-  SearchScope search;
+template <MapFinder kFinder, StepList kList>
+struct MapRules {
+  static constexpr bool kRecordFields = false;
+  static constexpr bool kLandFinder = kFinder == MapFinder::kLand || kFinder == MapFinder::kAIArmy;
+  static constexpr bool kAvoidsEnemies =
+      kFinder == MapFinder::kAIArmy || kFinder == MapFinder::kAIFleet;
 
-  start->pathPredecessor = nullptr;
-  rules.OnParentSet(start);
-  start->pathCost = 0.0f;
-  start->pathEstimate = rules.Heuristic(unit, start, goal);
-  search.Touch(start);
-  g_PathHeap.Push(start);
-  start->inOpen = 1;
+  struct StepRange {
+    const MapStep* first;
+    const MapStep* last;
+    const MapStep* begin() const { return first; }
+    const MapStep* end() const { return last; }
+  };
+  // The goal's row of distances.
+  const float* distanceToGoal;
 
-  while (CProvince* current = g_PathHeap.Pop()) {
-    current->inOpen = 0;
-    if (rules.IsGoal(unit, goal, current)) {
-      // Predecessors lead back to the start; the bound only guards against a damaged chain.
-      int steps = 0;
-      for (CProvince* p = current; p->pathPredecessor && steps < kProvinceRecordCount;
-           p = p->pathPredecessor, ++steps) {
-        path.PushFront(p);
+  StepRange Steps(int current) const {
+    const MapProvince& p = g_PathMap.provinces[current];
+    const MapStep* first = g_PathMap.steps.data() + p.firstStep[kList];
+    return {first, first + p.stepCount[kList]};
+  }
+  static int To(const MapStep& step) { return step.to; }
+
+  bool CanEnter(CUnit* unit, int goal, int current, int predecessor, const MapStep& step) const {
+    const int to = step.to;
+    if (to == predecessor || to == 0) return false;
+    const MapProvince& n = g_PathMap.provinces[to];
+    if constexpr (kLandFinder) {
+      if (to == goal) return true;
+      if constexpr (kList != kLandSteps) {
+        if (!n.land) return false;
+      }
+      if (!MayPass(unit, &g_Provinces[to])) return false;
+      if constexpr (kAvoidsEnemies) {
+        return (unit && unit->foreign) || !EnemyUnitsIn(unit, &g_Provinces[to]);
+      }
+      return true;
+    } else {
+      const MapProvince& c = g_PathMap.provinces[current];
+      if (c.harbour && n.harbour) return false;
+      // The walk is over sea entries alone. The unit's passage rule reads nothing the search
+      // changes: asked last, as it costs most.
+      if (!c.sea) return false;
+      if (!MayPass(unit, &g_Provinces[to])) return false;
+      if constexpr (kAvoidsEnemies) {
+        return to == goal || !EnemyUnitsIn(unit, &g_Provinces[to]);
       }
       return true;
     }
-    for (const CNeighbourEntry& entry : current->neighbours) {
-      CProvince* neighbour = Record(entry.province);
-      if (!neighbour || !rules.CanEnter(unit, goal, current, neighbour, entry)) continue;
-      const float g = current->pathCost + rules.Cost(unit, current, neighbour, entry);
+  }
+  static bool IsGoal(CUnit*, int goal, int province) { return province == goal; }
+  float Cost(CUnit* unit, int, const MapStep& step) const {
+    float f = step.cost;
+    const bool enemies = unit && EnemyUnitsIn(unit, &g_Provinces[step.to]);
+    if constexpr (kLandFinder) {
+      if (enemies) f += kEnemyUnitsCost;
+    } else {
+      if (enemies) {
+        f += kEnemyUnitsCost;
+      } else if (!g_PathMap.provinces[step.to].seaShore) {
+        f += kOpenSeaCost;
+      }
+    }
+    return f;
+  }
+  float Heuristic(CUnit*, int province, int) const {
+    return distanceToGoal[province] * g_PathMap.provinces[province].factor;
+  }
+  static void OnParentSet(int) {}
+};
+
+// The search itself (steps 2 to 5), once the finder has agreed to search. With rules that
+// read the records' search fields, every field set here is set on the record as well.
+template <class Rules>
+bool Search(const Rules& rules, CUnit* unit, CProvince* start, CProvince* goal, CPath& path) {
+  constexpr bool kRecords = Rules::kRecordFields;
+  SearchFields& s = g_Fields;
+  SearchScope search(kRecords);
+  const int startId = start->Number();
+  const int goalId = goal->Number();
+
+  s.predecessor[startId] = kNoProvince;
+  if constexpr (kRecords) start->pathPredecessor = nullptr;
+  rules.OnParentSet(startId);
+  s.g[startId] = 0.0f;
+  s.f[startId] = rules.Heuristic(unit, startId, goalId);
+  if constexpr (kRecords) {
+    start->pathCost = 0.0f;
+    start->pathEstimate = s.f[startId];
+  }
+  SearchScope::Touch(startId);
+  g_PathHeap.Push(startId, s.f[startId]);
+  if constexpr (kRecords) start->inOpen = 1;
+
+  for (int currentId = g_PathHeap.Pop(); currentId >= 0; currentId = g_PathHeap.Pop()) {
+    if constexpr (kRecords) g_Provinces[currentId].inOpen = 0;
+    if (rules.IsGoal(unit, goalId, currentId)) {
+      // Predecessors lead back to the start; the bound only guards against a damaged chain.
+      int steps = 0;
+      for (int p = currentId; s.predecessor[p] != kNoProvince && steps < kProvinceRecordCount;
+           p = s.predecessor[p], ++steps) {
+        path.PushFront(&g_Provinces[p]);
+      }
+      return true;
+    }
+    const int predecessorId = s.predecessor[currentId];
+    const float currentCost = s.g[currentId];
+    for (const auto& step : rules.Steps(currentId)) {
+      if (!rules.CanEnter(unit, goalId, currentId, predecessorId, step)) continue;
+      const int id = Rules::To(step);
+      const float g = currentCost + rules.Cost(unit, currentId, step);
       // The start counts as touched even when its estimate is zero, so that it never gets a
       // predecessor.
-      const bool touched = neighbour->pathEstimate > kTouched || neighbour == start;
-      if (touched && neighbour->pathCost <= g) continue;
-      neighbour->pathPredecessor = current;
-      rules.OnParentSet(neighbour);
-      neighbour->pathCost = g;
-      neighbour->pathEstimate = g + rules.Heuristic(unit, neighbour, goal);
-      search.Touch(neighbour);
-      if (!neighbour->inOpen) {
-        if (!g_PathHeap.Push(neighbour)) {
-          LogLine("Path search: open list full at province %d", IdOf(neighbour));
+      const bool touched = s.f[id] > kTouched || id == startId;
+      if (touched && s.g[id] <= g) continue;
+      s.predecessor[id] = static_cast<std::int16_t>(currentId);
+      if constexpr (kRecords) g_Provinces[id].pathPredecessor = &g_Provinces[currentId];
+      rules.OnParentSet(id);
+      s.g[id] = g;
+      if constexpr (kRecords) g_Provinces[id].pathCost = g;
+      s.f[id] = g + rules.Heuristic(unit, id, goalId);
+      if constexpr (kRecords) g_Provinces[id].pathEstimate = s.f[id];
+      SearchScope::Touch(id);
+      if (g_PathHeap.Contains(id)) {
+        g_PathHeap.SetKey(id, s.f[id]);
+      } else {
+        if (!g_PathHeap.Push(id, s.f[id])) {
+          LogLine("Path search: open list full at province %d", id);
           continue;
         }
-        neighbour->inOpen = 1;
+        if constexpr (kRecords) g_Provinces[id].inOpen = 1;
       }
     }
   }
   return false;
+}
+
+// An army's steps into the sea are allowed only into the goal: with a goal on land the army
+// finders walk the land entries alone. A fleet's steps all end at sea.
+template <MapFinder kFinder>
+bool SearchMap(CUnit* unit, CProvince* start, CProvince* goal, CPath& path) {
+  const float* distances = g_PathMap.distances[static_cast<std::size_t>(goal->Number())].data();
+  if constexpr (kFinder == MapFinder::kLand || kFinder == MapFinder::kAIArmy) {
+    if (g_PathMap.provinces[goal->Number()].land) {
+      return Search(MapRules<kFinder, kLandSteps>{distances}, unit, start, goal, path);
+    }
+    return Search(MapRules<kFinder, kAllSteps>{distances}, unit, start, goal, path);
+  } else {
+    return Search(MapRules<kFinder, kSeaSteps>{distances}, unit, start, goal, path);
+  }
 }
 
 }  // namespace
@@ -268,55 +461,46 @@ bool CPathFinder::FindPath(CUnit* unit, CProvince* start, CProvince* goal) {
   path_.RemoveAll();
   if (!start || !goal) return false;
   if (!CanPass(unit, start, goal)) return false;
+  // The search keeps its fields by record id.
+  if (Record(IdOf(start)) != start || Record(IdOf(goal)) != goal) return false;
   if (g_Searching) {
     LogLine("Path search from %d to %d refused: another search is running", IdOf(start),
             IdOf(goal));
     return false;
   }
-  // The armies' and fleets' own finders (what the unit server plans with) search with their
-  // rules inlined; every other finder through its virtual rules.
-  if (typeid(*this) == typeid(CLandPathFinder)) {
-    return Search(ExactRules<CLandPathFinder>{static_cast<CLandPathFinder&>(*this)}, unit,
-                  start, goal, path_);
-  }
-  if (typeid(*this) == typeid(CSeaPathFinder)) {
-    return Search(ExactRules<CSeaPathFinder>{static_cast<CSeaPathFinder&>(*this)}, unit, start,
-                  goal, path_);
+  if (g_PathMap.valid) {
+    const std::type_info& type = typeid(*this);
+    if (type == typeid(CLandPathFinder)) {
+      return SearchMap<MapFinder::kLand>(unit, start, goal, path_);
+    }
+    if (type == typeid(CSeaPathFinder)) {
+      return SearchMap<MapFinder::kSea>(unit, start, goal, path_);
+    }
+    if (type == typeid(CAIArmyPathFinder)) {
+      return SearchMap<MapFinder::kAIArmy>(unit, start, goal, path_);
+    }
+    if (type == typeid(CAIFleetPathFinder)) {
+      return SearchMap<MapFinder::kAIFleet>(unit, start, goal, path_);
+    }
   }
   return Search(VirtualRules{*this}, unit, start, goal, path_);
 }
 
-// Shared rule parts
-
-namespace {
-
-// The distance between two centres, the horizontal difference taken across the map's wrap.
-double CentreDistance(const CProvince* province, const CProvince* goal) {
-  const CMapPoint from = Centre(province);
-  const CMapPoint to = Centre(goal);
-  // In 64 bits, for the centres of a damaged table.
-  std::int64_t x = from.x;
-  const int half = kWorldSize / 2;
-  if (to.x - x > half) {
-    x += kWorldSize;
-  } else if (to.x - x < -half) {
-    x -= kWorldSize;
-  }
-  const double dx = static_cast<double>(to.x - x);
-  const double dy = static_cast<double>(std::int64_t{to.y} - from.y);
-  return std::sqrt(dx * dx + dy * dy);
-}
-
-}  // namespace
+// The map's table and the estimate's factors
 
 PathEstimateFactors GetPathEstimateFactors() { return g_EstimateFactors; }
 
-void ResetPathEstimateFactors() {
+void ResetPathMap() {
   g_EstimateFactors = {kLandDistanceFactor, kSeaDistanceFactor};
+  g_PathMap.valid = false;
+  g_PathMap.steps.clear();
+  g_PathMap.distances.clear();
 }
 
-void UpdatePathEstimateFactors() {
-  ResetPathEstimateFactors();
+bool IsPathMapLoaded() { return g_PathMap.valid; }
+
+void UpdatePathMap() {
+  ResetPathMap();
   if (!g_Provinces) return;
   // Per unit of distance, the cheapest step from a land and from a sea province.
   double land = kLandDistanceFactor;
@@ -335,12 +519,46 @@ void UpdatePathEstimateFactors() {
     }
   }
   g_EstimateFactors = {static_cast<float>(land), static_cast<float>(sea)};
+
+  std::vector<MapStep>& steps = g_PathMap.steps;
+  for (int id = 0; id < kProvinceRecordCount; ++id) {
+    const CProvince& province = g_Provinces[id];
+    MapProvince& entry = g_PathMap.provinces[id];
+    entry.centre = Centre(&province);
+    entry.factor = EstimateFactor(province.terrain);
+    entry.land = province.terrain < kTerrainSea;
+    entry.sea = province.terrain == kTerrainSea;
+    entry.harbour = province.harbourValue != 0;
+    entry.seaShore = province.seaShore;
+    for (int list = 0; list < kStepListCount; ++list) {
+      entry.firstStep[list] = static_cast<std::uint16_t>(steps.size());
+      for (const CNeighbourEntry& n : province.neighbours) {
+        const CProvince* neighbour = Record(n.province);
+        if (!neighbour) continue;  // the search passes over such an entry
+        if ((list == kLandSteps && neighbour->terrain >= kTerrainSea) ||
+            (list == kSeaSteps && neighbour->terrain != kTerrainSea)) {
+          continue;
+        }
+        steps.push_back({static_cast<std::int16_t>(n.province), PathTerrainCost(neighbour, n)});
+      }
+      entry.stepCount[list] = static_cast<std::uint16_t>(steps.size() - entry.firstStep[list]);
+    }
+  }
+  g_PathMap.distances.resize(kProvinceRecordCount);
+  for (int goal = 0; goal < kProvinceRecordCount; ++goal) {
+    for (int id = 0; id < kProvinceRecordCount; ++id) {
+      g_PathMap.distances[static_cast<std::size_t>(goal)][static_cast<std::size_t>(id)] =
+          static_cast<float>(CentreDistance(g_PathMap.provinces[static_cast<std::size_t>(id)].centre,
+                                            g_PathMap.provinces[static_cast<std::size_t>(goal)].centre));
+    }
+  }
+  g_PathMap.valid = steps.size() <= UINT16_MAX;
 }
 
 float PathDistanceEstimate(const CProvince* province, const CProvince* goal) {
+  // The map finders' table holds the same figure.
   const float distance = static_cast<float>(CentreDistance(province, goal));
-  return distance * (province->terrain < kTerrainSea ? g_EstimateFactors.land
-                                                     : g_EstimateFactors.sea);
+  return distance * EstimateFactor(province->terrain);
 }
 
 float PathTerrainCost(const CProvince* neighbour, const CNeighbourEntry& entry) {

@@ -1,9 +1,12 @@
-// A* path finding over the province graph. The search keeps its bookkeeping in the search
-// fields of the province records and in one global heap, so only one search runs at a time;
-// what a unit may pass, what a step costs and the estimate to the goal are the virtual rules
-// of the finder object.
+// A* path finding over the province graph. The search keeps its bookkeeping in one set of
+// search fields per province record and in one global heap, so only one search runs at a
+// time; what a unit may pass, what a step costs and the estimate to the goal are the
+// virtual rules of the finder object. The fields live in small arrays of their own, where
+// the heap compares them; the province records carry a copy of them too while a finder
+// whose rules may read them (any but the plain army and fleet finders) searches.
 #pragma once
 #include <array>
+#include <cstdint>
 
 #include "core/list.h"
 #include "world/map/province.h"
@@ -17,27 +20,44 @@ class CPath : public CList<CProvince*> {
   bool ItemsEqual(CProvince* const& a, CProvince* const& b) const override;
 };
 
-// The open list: a binary min-heap of province pointers by their estimate f, 1-based, one
-// entry per province record that can be on the map. Entries are compared by the f each
-// province holds at the time of the comparison, so a province whose f has dropped keeps
-// its place until entries are compared again.
+// The open list: a binary min-heap of province ids by their estimate f, 1-based, with room
+// for one entry per province record that can be on the map; a province is in it at most
+// once. Each entry's f is kept beside it; when the f of a province in the heap drops, the
+// entry takes the new f (SetKey) but keeps its place until entries are compared again.
 class CPathHeap {
  public:
   static constexpr int kCapacity = kMapFileRecords;
 
+  CPathHeap();
+  CPathHeap(const CPathHeap&) = delete;
+  CPathHeap& operator=(const CPathHeap&) = delete;
+
   // Appends and moves the entry up while its f is strictly smaller than its parent's.
-  // False when the heap is full.
-  bool Push(CProvince* province);
-  // Takes entry 1, moves the last entry there and sifts it down; null when empty.
-  CProvince* Pop();
-  void Clear() { count_ = 0; }
+  // False when the heap is full, or the id is no record's or in the heap already.
+  bool Push(int id, float f);
+  // Takes entry 1, moves the last entry there and sifts it down: at each level towards the
+  // child with the smaller f (the left one unless the right is strictly smaller), stopping
+  // where its f is strictly smaller than that child's. -1 when empty.
+  int Pop();
+  // The entry of the province now compares by f; it keeps its place. Nothing when the
+  // province is not in the heap.
+  void SetKey(int id, float f);
+  bool Contains(int id) const {
+    return id >= 0 && id < kProvinceRecordCount && slots_[static_cast<std::size_t>(id)] != 0;
+  }
+  void Clear();
   int Count() const { return count_; }
   bool IsEmpty() const { return count_ == 0; }
-  // Entry i, 1..Count().
-  CProvince* At(int i) const { return i >= 1 && i <= count_ ? entries_[i] : nullptr; }
+  // The id of entry i, 1..Count(); -1 outside.
+  int At(int i) const { return i >= 1 && i <= count_ ? ids_[static_cast<std::size_t>(i)] : -1; }
 
  private:
-  std::array<CProvince*, kCapacity + 1> entries_{};
+  // Entry i: its province and its f; past the last entry an f that nothing exceeds, so that
+  // a missing right child is never taken.
+  std::array<std::int16_t, kCapacity + 2> ids_{};
+  std::array<float, kCapacity + 2> keys_{};
+  // The entry of each province, 0 for none.
+  std::array<std::uint8_t, kProvinceRecordCount> slots_{};
   int count_ = 0;
 };
 extern CPathHeap g_PathHeap;
@@ -133,14 +153,21 @@ struct PathEstimateFactors {
   float sea = 0.0f;
 };
 PathEstimateFactors GetPathEstimateFactors();
-// The standard factors, 0.012 from land and 0.002 from the sea.
-void ResetPathEstimateFactors();
-// Derives the factors from the loaded map: each is lowered to the cheapest terrain cost of a
-// step (Cost without the surcharges for enemies and open sea) per unit of distance between
-// the two centres, over every step from a province of its kind, so that the estimate never
-// exceeds the cost still to go and the search finds the cheapest route. Run whenever the
-// neighbour lists are loaded (the terrains and the boxes are known by then).
-void UpdatePathEstimateFactors();
+// The standard factors, 0.012 from land and 0.002 from the sea, and no map table: every
+// finder searches over the records.
+void ResetPathMap();
+// Run whenever the neighbour lists are loaded (the terrains, harbours and boxes are known by
+// then). Derives the factors from the loaded map: each is lowered to the cheapest terrain
+// cost of a step (Cost without the surcharges for enemies and open sea) per unit of distance
+// between the two centres, over every step from a province of its kind, so that the estimate
+// never exceeds the cost still to go and the search finds the cheapest route. Then gathers
+// what the plain army and fleet finders and the computer players' army and fleet finders read
+// of the map (centres, estimate factors, kinds, harbours, shores and the neighbour entries
+// with their terrain costs) into one table, over which those finders search from then on; a
+// province's terrain, box, harbour or neighbours changed later need another call.
+void UpdatePathMap();
+// The table of UpdatePathMap is there.
+bool IsPathMapLoaded();
 
 // The distance between the bounding-box centres, the horizontal difference taken across the
 // map's wrap, times the land factor from a land province and the sea factor from a sea one.

@@ -893,7 +893,7 @@ void CreateProvinceRecords() {
   g_ProvinceStorage.reset(new CProvince[kProvinceRecordCount]);
   for (int i = 0; i < kProvinceRecordCount; ++i) g_ProvinceStorage[i].number_ = i;
   g_Provinces = g_ProvinceStorage.get();
-  ResetPathEstimateFactors();
+  ResetPathMap();
   receivers::Registered().province = [](int number) -> CReceiverObject* {
     return GetProvince(number);
   };
@@ -904,6 +904,7 @@ void DestroyProvinceRecords() {
   receivers::Registered().province = nullptr;
   g_Provinces = nullptr;
   g_ProvinceStorage.reset();
+  ResetPathMap();
 }
 
 bool InitProvinces() {

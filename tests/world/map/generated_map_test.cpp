@@ -210,4 +210,58 @@ TEST_F(GeneratedMapTest, FindPathFindsTheCheapestRouteBetweenEveryPair) {
   }
 }
 
+// A finder of a class of its own searches over the records with its virtual rules; the plain
+// and the computer players' army and fleet finders search over the map's table.
+template <class Finder>
+class OverTheRecords final : public Finder {};
+
+std::vector<int> PathIds(const CPathFinder& finder) {
+  std::vector<int> ids;
+  for (const CProvince* p : finder.Path()) ids.push_back(p->Number());
+  return ids;
+}
+
+TEST_F(GeneratedMapTest, TheMapTableRoutesAsTheRecordsDo) {
+  ASSERT_TRUE(IsPathMapLoaded());
+  CLandPathFinder land;
+  OverTheRecords<CLandPathFinder> landRecords;
+  CSeaPathFinder sea;
+  OverTheRecords<CSeaPathFinder> seaRecords;
+  CAIArmyPathFinder army;
+  OverTheRecords<CAIArmyPathFinder> armyRecords;
+  CAIFleetPathFinder fleet;
+  OverTheRecords<CAIFleetPathFinder> fleetRecords;
+  struct Case {
+    const char* what;
+    CPathFinder* table;
+    CPathFinder* records;
+    int leastFound;
+  } cases[] = {{"armies", &land, &landRecords, 10000},
+               {"fleets", &sea, &seaRecords, 500},
+               {"computer armies", &army, &armyRecords, 10000},
+               {"computer fleets", &fleet, &fleetRecords, 500}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int found = 0;
+    int differ = 0;
+    // Every pair, land and sea alike: armies may end at a shore.
+    for (int start = kFirstMapProvince; start <= kLastMapProvince; ++start) {
+      for (int goal = kFirstMapProvince; goal <= kLastMapProvince; ++goal) {
+        const bool a = c.table->FindPath(nullptr, start, goal);
+        const bool b = c.records->FindPath(nullptr, start, goal);
+        found += a ? 1 : 0;
+        if (a != b || PathIds(*c.table) != PathIds(*c.records)) {
+          if (++differ <= 5) ADD_FAILURE() << start << " to " << goal;
+        }
+      }
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GE(found, c.leastFound);
+  }
+  EXPECT_TRUE(g_PathHeap.IsEmpty());
+  for (int id = 0; id < kProvinceRecordCount; ++id) {
+    EXPECT_EQ(GetProvince(id)->pathEstimate, 0.0f) << id;
+  }
+}
+
 }  // namespace

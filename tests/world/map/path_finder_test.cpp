@@ -104,28 +104,47 @@ class TableFinder : public CPathFinder {
 };
 
 TEST_F(PathGraphTest, HeapOrdersByEstimateAndKeepsOlderEntriesAboveOnTies) {
+  CPathHeap heap;
+  const auto drain = [&heap] {
+    std::vector<int> order;
+    for (int id = heap.Pop(); id >= 0; id = heap.Pop()) order.push_back(id);
+    return order;
+  };
   // Equal estimates: a push never passes an equal parent; a pop moves the last entry down
   // past equal children (the left one unless the right is strictly smaller).
-  for (int id = 1; id <= 4; ++id) GetProvince(id)->pathEstimate = 1.0f;
-  for (int id = 1; id <= 4; ++id) ASSERT_TRUE(g_PathHeap.Push(GetProvince(id)));
-  std::vector<int> order;
-  while (CProvince* p = g_PathHeap.Pop()) order.push_back(p->Number());
-  EXPECT_EQ(order, (std::vector<int>{1, 2, 4, 3}));
+  for (int id = 1; id <= 4; ++id) ASSERT_TRUE(heap.Push(id, 1.0f));
+  EXPECT_EQ(drain(), (std::vector<int>{1, 2, 4, 3}));
 
-  const float f[] = {5, 3, 8, 1, 4, 4, 2};
-  for (int i = 0; i < 7; ++i) {
-    GetProvince(i + 1)->pathEstimate = f[i];
-    g_PathHeap.Push(GetProvince(i + 1));
-  }
-  order.clear();
-  while (CProvince* p = g_PathHeap.Pop()) order.push_back(p->Number());
-  EXPECT_EQ(order, (std::vector<int>{4, 7, 2, 5, 6, 1, 3}));
-  for (int id = 1; id <= 7; ++id) GetProvince(id)->pathEstimate = 0.0f;
+  const float estimates[] = {5, 3, 8, 1, 4, 4, 2};
+  for (int i = 0; i < 7; ++i) heap.Push(i + 1, estimates[i]);
+  EXPECT_EQ(drain(), (std::vector<int>{4, 7, 2, 5, 6, 1, 3}));
 
-  // The open list holds one entry per province that can be on the map.
-  for (int id = 0; id < CPathHeap::kCapacity; ++id) ASSERT_TRUE(g_PathHeap.Push(GetProvince(id)));
-  EXPECT_FALSE(g_PathHeap.Push(GetProvince(139)));
-  g_PathHeap.Clear();
+  // A lowered entry keeps its place until it is compared again: 4 sits under 2, and lowered
+  // below everything it still comes out after 2.
+  for (int id = 1; id <= 5; ++id) heap.Push(id, static_cast<float>(id));
+  heap.SetKey(4, 0.1f);
+  EXPECT_EQ(heap.At(1), 1);
+  EXPECT_EQ(heap.At(4), 4);
+  EXPECT_EQ(drain(), (std::vector<int>{1, 2, 4, 3, 5}));
+  heap.SetKey(4, 0.0f);  // not in the heap: nothing
+  EXPECT_TRUE(heap.IsEmpty());
+
+  // A province is in the heap once; only ids of records; one entry per province that can be
+  // on the map.
+  EXPECT_TRUE(heap.Push(7, 1.0f));
+  EXPECT_TRUE(heap.Contains(7));
+  EXPECT_FALSE(heap.Push(7, 0.5f));
+  EXPECT_FALSE(heap.Push(-1, 1.0f));
+  EXPECT_FALSE(heap.Push(kProvinceRecordCount, 1.0f));
+  heap.Clear();
+  EXPECT_FALSE(heap.Contains(7));
+  for (int id = 0; id < CPathHeap::kCapacity; ++id) ASSERT_TRUE(heap.Push(id, 2.0f));
+  EXPECT_FALSE(heap.Push(139, 1.0f));
+  EXPECT_EQ(heap.Count(), CPathHeap::kCapacity);
+  heap.Clear();
+  EXPECT_TRUE(heap.IsEmpty());
+  EXPECT_FALSE(heap.Contains(0));
+  EXPECT_EQ(heap.Pop(), -1);
 }
 
 TEST_F(PathGraphTest, EqualRoutesGoByNeighbourOrder) {
@@ -260,7 +279,7 @@ TEST_F(PathGraphTest, EstimateFactorsComeFromTheCheapestStep) {
     Place(2, c.x2, 1000, c.terrain);
     Join(1, {{2, c.kind}});
     Join(2, {{1, c.kind}});
-    UpdatePathEstimateFactors();
+    UpdatePathMap();
     const PathEstimateFactors factors = GetPathEstimateFactors();
     EXPECT_NEAR(factors.land, c.land, c.land * 1e-4);
     EXPECT_NEAR(factors.sea, c.sea, c.sea * 1e-4);
@@ -312,27 +331,76 @@ class CoastTest : public PathGraphTest {
   }
 };
 
+// The army and fleet finders search over the records until the map's table is made, and
+// over the table from then on: the same routes either way.
 TEST_F(CoastTest, ArmiesStayAshoreAndMayEndAtTheShore) {
-  CLandPathFinder land;
-  EXPECT_TRUE(land.FindPath(nullptr, 1, 3));
-  EXPECT_EQ(Ids(land.Path()), (std::vector<int>{2, 3}));
-  EXPECT_TRUE(land.FindPath(nullptr, 1, 13));  // boards at the shore
-  EXPECT_EQ(Ids(land.Path()), (std::vector<int>{2, 3, 13}));
-  EXPECT_FALSE(land.FindPath(nullptr, 1, 4));   // only over the sea
-  EXPECT_FALSE(land.FindPath(nullptr, 1, 12));  // open sea is no goal
-  EXPECT_FALSE(land.FindPath(nullptr, 1, 1));
-  EXPECT_FALSE(land.FindPath(nullptr, 0, 1));
-  ExpectSearchStateClear();
+  for (bool table : {false, true}) {
+    SCOPED_TRACE(table ? "over the table" : "over the records");
+    if (table) UpdatePathMap();
+    EXPECT_EQ(IsPathMapLoaded(), table);
+    CLandPathFinder plain;
+    CAIArmyPathFinder computer;
+    for (CLandPathFinder* land : {&plain, static_cast<CLandPathFinder*>(&computer)}) {
+      EXPECT_TRUE(land->FindPath(nullptr, 1, 3));
+      EXPECT_EQ(Ids(land->Path()), (std::vector<int>{2, 3}));
+      EXPECT_TRUE(land->FindPath(nullptr, 1, 13));  // boards at the shore
+      EXPECT_EQ(Ids(land->Path()), (std::vector<int>{2, 3, 13}));
+      EXPECT_FALSE(land->FindPath(nullptr, 1, 4));   // only over the sea
+      EXPECT_FALSE(land->FindPath(nullptr, 1, 12));  // open sea is no goal
+      EXPECT_FALSE(land->FindPath(nullptr, 1, 1));
+      EXPECT_FALSE(land->FindPath(nullptr, 0, 1));
+      ExpectSearchStateClear();
+    }
+  }
 }
 
 TEST_F(CoastTest, FleetsStayAtSea) {
-  CSeaPathFinder sea;
-  EXPECT_TRUE(sea.FindPath(nullptr, 11, 13));
-  EXPECT_EQ(Ids(sea.Path()), (std::vector<int>{12, 13}));
-  EXPECT_FALSE(sea.FindPath(nullptr, 11, 3));  // a harbour is never a fleet's goal
-  GetProvince(3)->harbourValue = 13;
-  EXPECT_FALSE(sea.FindPath(nullptr, 11, 3));
-  EXPECT_FALSE(sea.FindPath(nullptr, 3, 13));  // nor its start
+  for (bool table : {false, true}) {
+    SCOPED_TRACE(table ? "over the table" : "over the records");
+    GetProvince(3)->harbourValue = 0;
+    if (table) UpdatePathMap();
+    CSeaPathFinder sea;
+    EXPECT_TRUE(sea.FindPath(nullptr, 11, 13));
+    EXPECT_EQ(Ids(sea.Path()), (std::vector<int>{12, 13}));
+    EXPECT_FALSE(sea.FindPath(nullptr, 11, 3));  // a harbour is never a fleet's goal
+    GetProvince(3)->harbourValue = 13;
+    if (table) UpdatePathMap();
+    EXPECT_FALSE(sea.FindPath(nullptr, 11, 3));
+    EXPECT_FALSE(sea.FindPath(nullptr, 3, 13));  // nor its start
+    // Lakes are seas to a fleet.
+    CAIFleetPathFinder fleet;
+    EXPECT_TRUE(fleet.FindPath(nullptr, 11, 14));
+    EXPECT_EQ(Ids(fleet.Path()), (std::vector<int>{12, 13, 14}));
+    ExpectSearchStateClear();
+  }
+}
+
+TEST_F(CoastTest, FleetsKeepToTheShore) {
+  // A second way from 11 to 13 through 15, along the shore of 4: two steps of 1 against
+  // the open sea's 2 and 1.
+  Place(15, 1200, 1300, kTerrainSea, kRegionBaltic);
+  Join(15, {11, 4, 13});
+  Join(11, {1, 12, 15});
+  Join(13, {12, 3, 4, 14, 15});
+  for (bool table : {false, true}) {
+    SCOPED_TRACE(table ? "over the table" : "over the records");
+    if (table) UpdatePathMap();
+    CSeaPathFinder plain;
+    CAIFleetPathFinder computer;
+    for (CSeaPathFinder* sea : {&plain, static_cast<CSeaPathFinder*>(&computer)}) {
+      EXPECT_TRUE(sea->FindPath(nullptr, 11, 13));
+      EXPECT_EQ(Ids(sea->Path()), (std::vector<int>{15, 13}));
+    }
+  }
+  ExpectSearchStateClear();
+}
+
+TEST_F(CoastTest, OnlyRecordsAreSearched) {
+  CProvince stray(2);  // a province of the right number that is not the record
+  CLandPathFinder land;
+  EXPECT_FALSE(land.FindPath(nullptr, &stray, GetProvince(3)));
+  EXPECT_FALSE(land.FindPath(nullptr, GetProvince(1), &stray));
+  EXPECT_TRUE(land.FindPath(nullptr, GetProvince(1), GetProvince(3)));
   ExpectSearchStateClear();
 }
 
