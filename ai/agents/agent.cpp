@@ -30,14 +30,16 @@ std::vector<CAIAgent*>& Dying() {
 
 // Every pointer the world keeps to the agent: the units' commanding agent and watcher
 // lists (all countries' units, those in training too) and the provinces' planning agent.
-void ForgetAgentInWorld(const CAIAgent* agent) {
+// watchEntries: at least as many as the agent's entries in watcher lists; the lists are
+// searched only until that many are out.
+void ForgetAgentInWorld(const CAIAgent* agent, int watchEntries) {
+  CAIAgent* const watcher = const_cast<CAIAgent*>(agent);
   for (CCountry* country : g_Countries) {
     if (!country) continue;
     for (CList<CUnit*>* list : {&country->units, &country->unitsInTraining}) {
       for (CUnit* unit : *list) {
         if (unit->agent == agent) unit->agent = nullptr;
-        while (unit->watchers.Remove(const_cast<CAIAgent*>(agent))) {
-        }
+        while (watchEntries > 0 && unit->watchers.Remove(watcher)) --watchEntries;
       }
     }
   }
@@ -101,7 +103,7 @@ CAIAgent::~CAIAgent() {
   // The children first: each clears what names it.
   DeleteChildren();
   heldUnits.RemoveAll();
-  ForgetAgentInWorld(this);
+  ForgetAgentInWorld(this, watchEntries_);
   BlankAISubscriptions(this);
   std::vector<CAIAgent*>& dying = Dying();
   if (auto it = std::find(dying.begin(), dying.end(), this); it != dying.end()) dying.erase(it);
@@ -198,12 +200,13 @@ void CAIAgent::BounceUnit(CUnit* unit) {
   if (!unit || !IsUnitFree(unit)) return;
   HoldUnit(unit);
   unit->watchers.PushFront(this);
+  ++watchEntries_;
 }
 
 void CAIAgent::ReleaseAllUnits() {
   std::vector<CUnit*> held = Snapshot<CUnit*>(heldUnits);
   for (CUnit* unit : held) {
-    if (unit) unit->watchers.Remove(this);
+    if (unit && unit->watchers.Remove(this) && watchEntries_ > 0) --watchEntries_;
   }
   heldUnits.RemoveAll();
 }

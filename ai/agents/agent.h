@@ -229,6 +229,9 @@ class CAIAgent : public CAIEventReceiver {
 
  private:
   bool dying_ = false;
+  // The entries this agent put into units' watcher lists and has not taken out itself; the
+  // world empties those lists too, so there may be fewer, never more.
+  int watchEntries_ = 0;
 };
 
 // A copy of a list's items, for walks whose callees change the list.

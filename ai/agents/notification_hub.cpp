@@ -1,5 +1,8 @@
 #include "ai/agents/notification_hub.h"
 
+#include <unordered_map>
+#include <vector>
+
 #include "ai/agents/king.h"
 #include "ai/ai_country.h"
 #include "core/receivers.h"
@@ -15,28 +18,47 @@
 
 std::array<CList<CAIAgent*>, kAINoticeKinds> g_AINotificationLists;
 
+namespace {
+
+using SubscriptionNode = CListNode<CAIAgent*>;
+
+// The entries that hold each agent, so that a deleted agent blanks its own without walking
+// every list. A node that holds an agent is freed only after it has been blanked (a walk
+// unlinks blanked entries) or when the lists are cleared, and both drop it from here first.
+std::unordered_map<const CAIAgent*, std::vector<SubscriptionNode*>>& EntriesOf() {
+  static std::unordered_map<const CAIAgent*, std::vector<SubscriptionNode*>> entries;
+  return entries;
+}
+
+}  // namespace
+
 bool AIDecidesHere() { return receivers::IsServer(); }
 
 void AddAISubscriber(int kind, CAIAgent* agent, bool atFront) {
   if (kind < 0 || kind >= kAINoticeKinds || !agent) return;
-  if (atFront) {
-    g_AINotificationLists[kind].PushFront(agent);
-  } else {
-    g_AINotificationLists[kind].Append(agent);
-  }
+  CList<CAIAgent*>& list = g_AINotificationLists[kind];
+  EntriesOf()[agent].push_back(atFront ? list.PushFront(agent) : list.Append(agent));
 }
 
 void RemoveAISubscriber(int kind, CAIAgent* agent) {
   if (kind < 0 || kind >= kAINoticeKinds || !agent) return;
-  if (CListIterator<CAIAgent*> it = g_AINotificationLists[kind].Find(agent)) it.Item() = nullptr;
+  CListIterator<CAIAgent*> it = g_AINotificationLists[kind].Find(agent);
+  if (!it) return;
+  it.Item() = nullptr;
+  auto found = EntriesOf().find(agent);
+  if (found == EntriesOf().end()) return;
+  std::vector<SubscriptionNode*>& nodes = found->second;
+  std::erase(nodes, it.Node());
+  if (nodes.empty()) EntriesOf().erase(found);
 }
 
 void BlankAISubscriptions(const CAIAgent* agent) {
-  for (CList<CAIAgent*>& list : g_AINotificationLists) {
-    for (CListIterator<CAIAgent*> it = list.First(); it; it.Next()) {
-      if (it.Item() == agent) it.Item() = nullptr;
-    }
+  auto found = EntriesOf().find(agent);
+  if (found == EntriesOf().end()) return;
+  for (SubscriptionNode* node : found->second) {
+    if (node->item == agent) node->item = nullptr;
   }
+  EntriesOf().erase(found);
 }
 
 int CountAISubscriptions(const CAIAgent* agent) {
@@ -49,6 +71,7 @@ int CountAISubscriptions(const CAIAgent* agent) {
 
 void ClearAINotificationLists() {
   for (CList<CAIAgent*>& list : g_AINotificationLists) list.RemoveAll();
+  EntriesOf().clear();
 }
 
 void BroadcastToAgents(int kind, UnitHook hook, CUnit* unit) {
