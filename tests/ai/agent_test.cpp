@@ -195,6 +195,44 @@ TEST_F(AIAgentTest, DeletedAgentLeavesNoPointerBehind) {
   EXPECT_TRUE(g_AINotificationLists[kAIArmyArrived].IsEmpty());
 }
 
+TEST_F(AIAgentTest, DeletedAgentTakesOutEveryEntryItHasLeft) {
+  CLandUnit* first = Army(a_, kCapitalA, {100});
+  CLandUnit* second = Army(a_, kMidA, {100});
+  CLandUnit* gone = Army(a_, kMidA, {100});
+  auto* other = new RecordingAgent(a_, KingA(), nullptr, "other");
+  other->AssignNewId();
+  auto* agent = new RecordingAgent(a_, KingA(), nullptr, "x");
+  agent->AssignNewId();
+  agent->BounceUnit(first);
+  other->BounceUnit(second);
+  agent->BounceUnit(second);
+  agent->BounceUnit(gone);
+  a_->units.Remove(gone);
+  delete gone;  // its watcher list goes with it
+  // Subscribed twice to one kind, once taken out again, once left; the other agent's
+  // entries stay where they are.
+  agent->Subscribe(kAIWarDeclared, false);
+  other->Subscribe(kAIWarDeclared, false);
+  agent->Subscribe(kAIWarDeclared, false);
+  agent->Unsubscribe(kAIWarDeclared);
+  agent->Subscribe(kAIPeace, true);
+  EXPECT_EQ(CountAISubscriptions(agent), 2);
+  delete agent;
+  EXPECT_EQ(CountAISubscriptions(agent), 0);
+  EXPECT_EQ(CountAISubscriptions(other), 1);
+  EXPECT_TRUE(first->watchers.IsEmpty());
+  ASSERT_EQ(second->watchers.Count(), 1);
+  EXPECT_EQ(second->watchers.First().Item(), other);
+  // Lists cleared under a live agent: its deletion later finds nothing to blank.
+  auto* late = new RecordingAgent(a_, KingA(), nullptr, "late");
+  late->AssignNewId();
+  late->Subscribe(kAIPeace, false);
+  ClearAINotificationLists();
+  delete late;
+  for (const auto& list : g_AINotificationLists) EXPECT_TRUE(list.IsEmpty());
+  delete other;
+}
+
 TEST_F(AIAgentTest, ReleasingUnitsLeavesTheirWatcherLists) {
   CLandUnit* army = Army(a_, kCapitalA, {100});
   CLandUnit* retreating = Army(a_, kCapitalA, {100});
