@@ -257,6 +257,11 @@ void LoadBoundingBoxes(std::string_view path) {
 
 void LoadAdjacency(std::string_view path) {
   if (!g_Provinces) return;
+  // Whichever way the reading ends, the path search's table describes the lists and the
+  // terrains as they stand then (a table that cannot be read keeps the lists of before).
+  struct RefreshPathMap {
+    ~RefreshPathMap() { UpdatePathMap(); }
+  } refresh;
   std::vector<std::uint8_t> bytes;
   if (!ReadWholeFile(path, &bytes)) return;
   constexpr std::size_t kIndexCount = kMapFileRecords + 1;
@@ -312,7 +317,6 @@ void LoadAdjacency(std::string_view path) {
     }
   }
   if (damage) ReportDamagedTable(path, damage);
-  UpdatePathMap();
 }
 
 // Start-up and shutdown

@@ -395,6 +395,21 @@ TEST_F(CoastTest, FleetsKeepToTheShore) {
   ExpectSearchStateClear();
 }
 
+TEST_F(CoastTest, TheTableFollowsEveryReadingOfTheLists) {
+  UpdatePathMap();
+  CLandPathFinder land;
+  EXPECT_TRUE(land.FindPath(nullptr, 1, 3));
+  // The terrains change (a province database read after the lists); a list file that cannot
+  // be read keeps the lists, and the table is made again from them.
+  GetProvince(2)->terrain = kTerrainSea;
+  testing_support::ClearBoxes();
+  LoadAdjacency("map\\no such table.tbl");
+  testing_support::ClearBoxes();
+  EXPECT_TRUE(IsPathMapLoaded());
+  EXPECT_FALSE(land.FindPath(nullptr, 1, 3));  // 2 is sea now
+  ExpectSearchStateClear();
+}
+
 TEST_F(CoastTest, OnlyRecordsAreSearched) {
   CProvince stray(2);  // a province of the right number that is not the record
   CLandPathFinder land;
