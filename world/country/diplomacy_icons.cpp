@@ -15,7 +15,7 @@ std::string DefaultShieldFileName(int countryId) {
 }
 
 template <typename T>
-T& Made(std::unique_ptr<T>& picture) {
+T& MadeOne(std::unique_ptr<T>& picture) {
   if (!picture) picture = std::make_unique<T>();
   return *picture;
 }
@@ -31,38 +31,56 @@ std::string ShieldFileNameOf(int countryId) {
                                   : DefaultShieldFileName(countryId);
 }
 
-CDiplomacyIcons::CDiplomacyIcons()
-    : shield_(std::make_unique<CSprite>()),
-      allianceIcon_(std::make_unique<CSprite>()),
-      peaceIcon_(std::make_unique<CSprite>()),
-      warIcon_(std::make_unique<CSprite>()),
-      shieldPicture_(std::make_unique<CPicture>()) {}
+CDiplomacyIcons::CDiplomacyIcons() = default;
 
 CDiplomacyIcons::~CDiplomacyIcons() { Free(); }
 
+const CDiplomacyIcons& CDiplomacyIcons::Made() const {
+  if (placeholdersDue_) {
+    placeholdersDue_ = false;
+    shield_ = std::make_unique<CSprite>();
+    allianceIcon_ = std::make_unique<CSprite>();
+    peaceIcon_ = std::make_unique<CSprite>();
+    warIcon_ = std::make_unique<CSprite>();
+    shieldPicture_ = std::make_unique<CPicture>();
+  }
+  if (loadDue_) {
+    loadDue_ = false;
+    LoadNow();
+  }
+  return *this;
+}
+
 void CDiplomacyIcons::Load(int countryId) {
-  const std::string shieldFile = ShieldFileNameOf(countryId);
+  shieldFile_ = ShieldFileNameOf(countryId);
+  loadDue_ = true;
+}
+
+void CDiplomacyIcons::LoadNow() const {
+  const std::string& shieldFile = shieldFile_;
   CPalette* flagPalette = GetPalette(kShieldPaletteFile);
 
-  CSprite& shield = Made(shield_);
+  CSprite& shield = MadeOne(shield_);
   shield.Load(shieldFile.c_str());
   shield.SetFrameCount(1);
   shield.SetFrame(0);
   shield.MakeStatic();
   shield.SetPalette(flagPalette);
 
-  CPicture& picture = Made(shieldPicture_);
+  CPicture& picture = MadeOne(shieldPicture_);
   picture.Load(shieldFile.c_str());
   picture.SetFrameCount(1);
   picture.SetFrame(0);
   picture.SetPalette(flagPalette);
 
-  Made(allianceIcon_).Load(kAllianceIconFile);
-  Made(peaceIcon_).Load(kPeaceIconFile);
-  Made(warIcon_).Load(kWarIconFile);
+  MadeOne(allianceIcon_).Load(kAllianceIconFile);
+  MadeOne(peaceIcon_).Load(kPeaceIconFile);
+  MadeOne(warIcon_).Load(kWarIconFile);
 }
 
 void CDiplomacyIcons::Free() {
+  placeholdersDue_ = false;
+  loadDue_ = false;
   shield_.reset();
   shieldPicture_.reset();
   allianceIcon_.reset();

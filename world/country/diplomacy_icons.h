@@ -19,6 +19,8 @@ inline constexpr const char* kPeaceIconFile = "gfx\\interface\\diplomacy\\small_
 inline constexpr const char* kWarIconFile = "gfx\\interface\\diplomacy\\small_war.bmp";
 inline constexpr const char* kShieldPaletteFile = "flag palette.bmp";
 
+// The pictures are made when first asked for, so that reading a world (a saved game, the
+// headless driver, a host without a screen) reads no picture files.
 class CDiplomacyIcons {
  public:
   // The five pictures as placeholders.
@@ -29,22 +31,30 @@ class CDiplomacyIcons {
 
   // The shield (one frame, static, the flag palette), the window shield (one frame, the
   // flag palette) and the alliance, peace and war icons. Pictures freed before are made
-  // again. A missing file leaves its picture without image.
+  // again. A missing file leaves its picture without image. The files are read when a
+  // picture is first asked for.
   void Load(int countryId);
   // Deletes the pictures that exist: shield, window shield, alliance, peace, war icon.
   void Free();
 
   // Null after Free.
-  CSprite* Shield() const { return shield_.get(); }
-  CPicture* ShieldPicture() const { return shieldPicture_.get(); }
-  CSprite* AllianceIcon() const { return allianceIcon_.get(); }
-  CSprite* PeaceIcon() const { return peaceIcon_.get(); }
-  CSprite* WarIcon() const { return warIcon_.get(); }
+  CSprite* Shield() const { return Made().shield_.get(); }
+  CPicture* ShieldPicture() const { return Made().shieldPicture_.get(); }
+  CSprite* AllianceIcon() const { return Made().allianceIcon_.get(); }
+  CSprite* PeaceIcon() const { return Made().peaceIcon_.get(); }
+  CSprite* WarIcon() const { return Made().warIcon_.get(); }
 
  private:
-  std::unique_ptr<CSprite> shield_;
-  std::unique_ptr<CSprite> allianceIcon_;
-  std::unique_ptr<CSprite> peaceIcon_;
-  std::unique_ptr<CSprite> warIcon_;
-  std::unique_ptr<CPicture> shieldPicture_;
+  // Carries out what the constructor and Load left to be done.
+  const CDiplomacyIcons& Made() const;
+  void LoadNow() const;
+
+  mutable bool placeholdersDue_ = true;
+  mutable bool loadDue_ = false;
+  std::string shieldFile_;
+  mutable std::unique_ptr<CSprite> shield_;
+  mutable std::unique_ptr<CSprite> allianceIcon_;
+  mutable std::unique_ptr<CSprite> peaceIcon_;
+  mutable std::unique_ptr<CSprite> warIcon_;
+  mutable std::unique_ptr<CPicture> shieldPicture_;
 };

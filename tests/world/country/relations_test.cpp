@@ -299,7 +299,11 @@ TEST_F(RelationsTest, DiplomacyIconPictures) {
   ASSERT_NE(icons.Shield(), nullptr);  // placeholders at first
   ASSERT_NE(icons.ShieldPicture(), nullptr);
   icons.Load(3);
+  // Files are read when a picture is first asked for, not when the world is read.
+  EXPECT_EQ(g_ImageCache.Find("gfx\\map\\shields\\shield_MEN.bmp"), nullptr);
+  EXPECT_EQ(g_ImageCache.Find(kWarIconFile), nullptr);
   EXPECT_STREQ(icons.Shield()->GetImageName(), "gfx\\map\\shields\\shield_MEN.bmp");
+  EXPECT_NE(g_ImageCache.Find(kWarIconFile), nullptr);
   EXPECT_EQ(icons.Shield()->FrameCount(), 1);
   EXPECT_EQ(icons.Shield()->CurrentFrame(), 0);
   EXPECT_EQ(icons.Shield()->FrameWidth(), 8);
