@@ -1,5 +1,8 @@
 #include "world/country/tags.h"
 
+#include <cstddef>
+#include <cstdint>
+
 #include "core/country_tag_hook.h"
 #include "core/string_map.h"
 #include "core/text_database.h"
@@ -17,8 +20,41 @@ const std::array<CountryTagRecord, kCountrySlotCount> g_CountryTags = {{
     {"NVG", 64}, {"REB", 65}, {"", 0},
 }};
 
+namespace {
+
+constexpr std::size_t kPackedTagMax = 7;
+
+// A tag of up to kPackedTagMax bytes with A to Z folded, its bytes and its length in one
+// number; 0 for a longer tag.
+std::uint64_t PackTag(const char* tag) {
+  std::uint64_t packed = 0;
+  std::size_t length = 0;
+  for (; tag[length] != '\0'; ++length) {
+    if (length == kPackedTagMax) return 0;
+    unsigned char c = static_cast<unsigned char>(tag[length]);
+    if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
+    packed |= std::uint64_t{c} << (8 * length);
+  }
+  return packed | (std::uint64_t{length} << 56);
+}
+
+}  // namespace
+
 int GetCountryIdByTag(const char* tag) {
   if (tag == nullptr) return 0;
+  // Saved games name a country in every relation: the table packed once, compared in its
+  // order, so the first record that matches answers as before.
+  static const std::array<std::uint64_t, kCountrySlotCount> packed = [] {
+    std::array<std::uint64_t, kCountrySlotCount> table{};
+    for (std::size_t i = 0; i < g_CountryTags.size(); ++i) table[i] = PackTag(g_CountryTags[i].tag);
+    return table;
+  }();
+  if (const std::uint64_t key = PackTag(tag); key != 0) {
+    for (std::size_t i = 0; i < packed.size(); ++i) {
+      if (packed[i] == key) return g_CountryTags[i].id;
+    }
+    return 0;
+  }
   for (const CountryTagRecord& record : g_CountryTags) {
     if (CompareNoCase(record.tag, tag) == 0) return record.id;
   }

@@ -36,6 +36,11 @@ TEST(CountryTags, TableBothWays) {
   EXPECT_EQ(GetCountryIdByTag("XYZ"), 0);
   EXPECT_EQ(GetCountryIdByTag("MIN"), 0);
   EXPECT_EQ(GetCountryIdByTag("BIRK"), 0);
+  EXPECT_EQ(GetCountryIdByTag("bIr"), 1);
+  EXPECT_EQ(GetCountryIdByTag("BI"), 0);
+  EXPECT_EQ(GetCountryIdByTag("BIR "), 0);
+  EXPECT_EQ(GetCountryIdByTag("BIRKALANDS"), 0);
+  EXPECT_EQ(GetCountryIdByTag("B\xC9R"), 0);
   EXPECT_EQ(GetCountryIdByTag(""), 0);
   EXPECT_EQ(GetCountryIdByTag(nullptr), 0);
 }
