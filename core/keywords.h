@@ -1,6 +1,7 @@
 // The 498 keywords of the data-file language, their ids (10 to 500 with 60 to 62 unused, and
 // 510 to 519 for saved games) and the map in which the tokenizer looks words up.
 #pragma once
+#include <cstddef>
 #include <vector>
 
 #include "core/string_map.h"
@@ -527,6 +528,9 @@ extern CStringMap g_KeywordMap;
 void RegisterKeywords();
 // The keyword's id for a word (any case); -1 when the word is no keyword.
 int FindKeyword(const char* word);
+// The same for the first length bytes of a text of which 32 bytes can be read (the text of
+// a token).
+int FindKeywordInTokenText(const char* text, std::size_t length);
 // The keyword's word as the table spells it; null for an id that is no keyword.
 const char* KeywordText(int id);
 // Table indexes in the order RegisterKeywords inserts them.

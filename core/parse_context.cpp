@@ -39,6 +39,8 @@ namespace {
 // No field of a data file holds more than 32 bits or more than a float.
 bool IsHugeNumber(const CToken& token) {
   if (!token.Is(kTokenNumber) && !token.Is(kTokenFloat)) return false;
+  // Nine digits, points and dashes stay below both limits.
+  if (token.Is(kTokenNumber) && std::char_traits<char>::length(token.text) <= 9) return false;
   const double magnitude = std::fabs(DataTextToDouble(token.text));
   const double limit = token.Is(kTokenNumber) ? 4294967295.0 : std::numeric_limits<float>::max();
   return !(magnitude <= limit);
@@ -52,12 +54,13 @@ int CParseContext::ReadStatement() {
   if (peeked == kTokenRightCurly) return 0;
   if (peeked == kTokenEndOfFile) return -1;
   tokenizer.Next();
-  key = tokenizer.Current();
+  tokenizer.CopyCurrent(key);
   if (tokenizer.Next() == 0) return -1;
   if (tokenizer.Current().kind != kTokenEquals) return -2;
-  equals = tokenizer.Current();
+  tokenizer.CopyCurrent(equals);
   if (tokenizer.Next() == 0) return -1;
-  value = tokenizer.Current();
+  tokenizer.CopyCurrent(value);
+  if (value.Is(kTokenNumber) && tokenizer.CurrentLength() <= 9) return 1;
   if (IsHugeNumber(value)) {
     ReportError("Number out of range");
     value.Set(value.kind, "0");

@@ -16,14 +16,35 @@
 namespace {
 
 constexpr std::size_t kReadBufferSize = 64 * 1024;
+// Words are copied in chunks of this size; the buffer holds one more past its end mark.
+constexpr std::size_t kCopyChunk = 16;
 
-// Byte types for the scanner: 0 word character, 1 to 9 the special characters,
-// kSpace white space, kLineFeed the line feed.
+// Byte types for the scanner: 0 and kLetter word characters (0 the digits, "." and "-", of
+// which numbers are made), 1 to 9 the special characters, kSpace white space, kLineFeed
+// the line feed. The zero byte is a word character too, but has a type of its own: the
+// word loops stop at it, so that a word's text ends where a reader of its text sees it end.
+constexpr unsigned char kZeroByte = 15;
 constexpr unsigned char kSpace = 16;
 constexpr unsigned char kLineFeed = 17;
+constexpr unsigned char kLetter = 0x40;
+// The bits that tell the other types apart from word characters.
+constexpr unsigned char kNotWord = 0x3F;
+
+constexpr bool IsWordType(unsigned char type) { return (type & kNotWord) == 0; }
+// kSpace and kLineFeed, which differ in the lowest bit only.
+constexpr bool IsSpaceType(unsigned char type) { return (type | 1) == kLineFeed; }
+
+// Stored after the last byte read into the buffer, so that the scanning loops need no
+// bounds test: it ends a run of white space or of word characters. A loop that stops there
+// checks whether it stopped at the end of the buffer.
+constexpr unsigned char kEndMark = '{';
 
 constexpr std::array<unsigned char, 256> MakeByteTypes() {
   std::array<unsigned char, 256> types{};
+  for (int c = 1; c < 256; ++c) {
+    const bool number = (c >= '0' && c <= '9') || c == '.' || c == '-';
+    types[c] = number ? 0 : kLetter;
+  }
   types['='] = kTokenEquals;
   types['"'] = kTokenQuote;
   types['{'] = kTokenLeftCurly;
@@ -40,12 +61,13 @@ constexpr std::array<unsigned char, 256> MakeByteTypes() {
   types['\r'] = kSpace;
   types[' '] = kSpace;
   types['\n'] = kLineFeed;
+  types[0] = kZeroByte;
   return types;
 }
 
 constexpr std::array<unsigned char, 256> kByteTypes = MakeByteTypes();
 
-bool IsDataSpace(unsigned char c) { return kByteTypes[c] >= kSpace; }
+bool IsDataSpace(unsigned char c) { return IsSpaceType(kByteTypes[c]); }
 
 const char* SkipSpace(const char* p) {
   while (*p && IsDataSpace(static_cast<unsigned char>(*p))) ++p;
@@ -152,6 +174,8 @@ CToken CToken::FromKind(int kind) {
 }
 
 CTokenizer::CTokenizer(std::string_view path, const char* mode) : path_(path) {
+  // Keyword lookups and token copies read the text in whole chunks, past its terminator.
+  std::memset(token_.text, 0, sizeof token_.text);
   file_ = platform::OpenDataFile(path, mode);
   if (!file_) {
     CriticalError("Couldn't open file:%s\n", path_.c_str());
@@ -159,10 +183,15 @@ CTokenizer::CTokenizer(std::string_view path, const char* mode) : path_(path) {
   }
   std::string_view m(mode ? mode : "");
   writing_ = m.find_first_of("wa+") != std::string_view::npos;
-  if (!writing_) buffer_ = std::make_unique<unsigned char[]>(kReadBufferSize);
+  if (!writing_) {
+    buffer_ = std::make_unique<unsigned char[]>(kReadBufferSize + 1 + kCopyChunk);
+    SetBufferEnd(0);
+  }
 }
 
-CTokenizer::CTokenizer(std::string& output) : output_(&output), writing_(true) {}
+CTokenizer::CTokenizer(std::string& output) : output_(&output), writing_(true) {
+  std::memset(token_.text, 0, sizeof token_.text);
+}
 
 CTokenizer::~CTokenizer() { Close(); }
 
@@ -181,97 +210,167 @@ bool CTokenizer::Close() {
   if (writing_ && std::ferror(file_)) ok = false;
   if (std::fclose(file_) != 0) ok = false;
   file_ = nullptr;
-  bufferPos_ = bufferEnd_ = 0;
+  bufferPos_ = 0;
+  if (buffer_) SetBufferEnd(0);
   return ok;
 }
 
+void CTokenizer::SetBufferEnd(std::size_t end) {
+  bufferEnd_ = end;
+  buffer_[end] = kEndMark;
+}
+
 bool CTokenizer::Refill() {
-  if (!file_ || writing_) return false;
-  bufferEnd_ = std::fread(buffer_.get(), 1, kReadBufferSize, file_);
   bufferPos_ = 0;
+  if (!file_ || writing_) {
+    SetBufferEnd(0);
+    return false;
+  }
+  SetBufferEnd(std::fread(buffer_.get(), 1, kReadBufferSize, file_));
   return bufferEnd_ > 0;
 }
-
-inline int CTokenizer::GetChar() {
-  if (bufferPos_ == bufferEnd_ && !Refill()) return -1;
-  return buffer_[bufferPos_++];
-}
-
-// Only right after a GetChar that answered a byte, which is still in the buffer.
-inline void CTokenizer::UngetChar() { --bufferPos_; }
 
 int CTokenizer::Next() {
   if (lookAhead_) {
     lookAhead_ = false;
     return lastResult_;
   }
-  int c;
-  unsigned char type = 0;
+  // Neither open for reading nor ever was: nothing to read.
+  if (!buffer_) return 0;
+  const unsigned char* data = buffer_.get();
+  std::size_t pos = bufferPos_;
+  unsigned char type;
+  // White space and comments.
   for (;;) {
-    // White space in runs straight from the buffer.
-    for (;;) {
-      const unsigned char* data = buffer_.get();
-      std::size_t pos = bufferPos_;
-      while (pos < bufferEnd_ && (type = kByteTypes[data[pos]]) >= kSpace) {
-        if (type == kLineFeed) ++lineNumber_;
-        ++pos;
-      }
-      bufferPos_ = pos;
-      if (pos < bufferEnd_ || !Refill()) break;
+    int lines = 0;
+    while (IsSpaceType(type = kByteTypes[data[pos]])) {
+      lines += type & 1;
+      ++pos;
     }
-    c = GetChar();
-    if (c < 0) return 0;
-    type = kByteTypes[c];
+    lineNumber_ += lines;
+    if (pos == bufferEnd_) {
+      if (!Refill()) return 0;
+      pos = 0;
+      continue;
+    }
     if (type != kTokenComment) break;
-    do {
-      c = GetChar();
-    } while (c >= 0 && c != '\n');
-    if (c < 0) return 0;
-    ++lineNumber_;
+    // To the end of the line, the line feed included.
+    ++pos;
+    for (;;) {
+      const void* feed = std::memchr(data + pos, '\n', bufferEnd_ - pos);
+      if (feed) {
+        pos = static_cast<std::size_t>(static_cast<const unsigned char*>(feed) - data) + 1;
+        ++lineNumber_;
+        break;
+      }
+      if (!Refill()) return 0;
+      pos = 0;
+    }
   }
 
   char* text = token_.text;
   std::size_t length = 0;
   if (type == kTokenQuote) {
-    while ((c = GetChar()) >= 0 && c != '"') {
-      if (c == '\n') ++lineNumber_;
-      if (length < kTokenTextMax) text[length++] = static_cast<char>(c);
+    // Up to the closing quote or the end of the file, in runs; bytes past the longest
+    // token text are read and dropped.
+    ++pos;
+    for (;;) {
+      const void* quote = std::memchr(data + pos, '"', bufferEnd_ - pos);
+      const std::size_t stop =
+          quote ? static_cast<std::size_t>(static_cast<const unsigned char*>(quote) - data)
+                : bufferEnd_;
+      lineNumber_ += static_cast<int>(std::count(data + pos, data + stop, '\n'));
+      const std::size_t take = std::min(stop - pos, kTokenTextMax - length);
+      std::memcpy(text + length, data + pos, take);
+      length += take;
+      pos = stop;
+      if (quote) {
+        ++pos;
+        break;
+      }
+      pos = 0;
+      if (!Refill()) break;
     }
+    bufferPos_ = pos;
     text[length] = '\0';
+    tokenLength_ = length;
     token_.kind = kTokenString;
     return 1;
   }
-  text[length++] = static_cast<char>(c);
-  if (type != 0) {
-    text[length] = '\0';
+  if (!IsWordType(type) && type != kZeroByte) {
+    bufferPos_ = pos + 1;
+    text[0] = static_cast<char>(data[pos]);
+    text[1] = '\0';
+    tokenLength_ = 1;
     token_.kind = type;
     return 1;
   }
-  // The rest of the word in runs straight from the buffer, one copy a run; bytes past the
-  // longest token text are read and dropped.
+  // A word, in runs straight from the buffer, one copy a run; bytes past the longest
+  // token text are read and dropped. The types of its bytes are gathered on the way: none
+  // but digits, points and dashes makes a number.
+  bool zeroByte = type == kZeroByte;
+  bool cut = false;
+  bool atEnd = false;
+  unsigned char types = type;
+  std::size_t from = pos++;
   for (;;) {
-    const unsigned char* data = buffer_.get();
-    const std::size_t from = bufferPos_;
-    std::size_t pos = from;
-    while (pos < bufferEnd_ && kByteTypes[data[pos]] == 0) ++pos;
-    const std::size_t take = std::min(pos - from, kTokenTextMax - std::min(length, kTokenTextMax));
-    std::memcpy(text + length, data + from, take);
+    while (IsWordType(type = kByteTypes[data[pos]])) {
+      types |= type;
+      ++pos;
+    }
+    if (type == kZeroByte) {
+      zeroByte = true;
+      ++pos;
+      continue;
+    }
+    const std::size_t take = std::min(pos - from, kTokenTextMax - length);
+    cut = cut || take < pos - from;
+    if (length + take + kCopyChunk <= sizeof token_.text) {
+      // Short words in whole chunks: the buffer has room for a chunk past its end, and
+      // the bytes past the word are overwritten by the terminator or left undefined.
+      for (std::size_t i = 0; i < take; i += kCopyChunk) {
+        std::memcpy(text + length + i, data + from + i, kCopyChunk);
+      }
+    } else {
+      std::memcpy(text + length, data + from, take);
+    }
     length += take;
-    bufferPos_ = pos;
-    if (pos < bufferEnd_ || !Refill()) break;
-  }
-  if ((c = GetChar()) >= 0) {
-    type = kByteTypes[c];
-    if (type == kLineFeed) {
-      ++lineNumber_;
-    } else if (type != kSpace) {
-      UngetChar();
+    if (pos < bufferEnd_) break;
+    pos = from = 0;
+    if (!Refill()) {
+      atEnd = true;
+      break;
     }
   }
+  // One blank or line feed after the word is taken with it.
+  if (!atEnd && IsSpaceType(type)) {
+    lineNumber_ += type & 1;
+    ++pos;
+  }
+  bufferPos_ = pos;
   text[length] = '\0';
-  // A word that the end of the file ends still counts as read.
-  token_.kind = ClassifyWord(text);
+  tokenLength_ = zeroByte ? std::strlen(text) : length;
+  // A word that the end of the file ends still counts as read. The kind is that of the
+  // text kept: up to a zero byte, and no further than the longest token text.
+  if (zeroByte || cut) {
+    token_.kind = ClassifyWord(text);
+  } else if (types == 0) {
+    token_.kind = kTokenNumber;
+  } else {
+    const int id = FindKeywordInTokenText(text, length);
+    token_.kind = id >= 0 ? id : kTokenString;
+  }
   return 1;
+}
+
+void CTokenizer::CopyCurrent(CToken& target) const {
+  target.kind = token_.kind;
+  if (tokenLength_ < kCopyChunk) {
+    // Both texts hold more than a chunk.
+    std::memcpy(target.text, token_.text, kCopyChunk);
+  } else {
+    std::memcpy(target.text, token_.text, tokenLength_ + 1);
+  }
 }
 
 const CToken& CTokenizer::Peek() {
@@ -280,6 +379,7 @@ const CToken& CTokenizer::Peek() {
     if (lastResult_ == 0) {
       token_.kind = kTokenEndOfFile;
       token_.text[0] = '\0';
+      tokenLength_ = 0;
     }
     lookAhead_ = true;
   }
@@ -327,19 +427,14 @@ const char* CTokenizer::TokenText(int kind) {
 
 int CTokenizer::ClassifyChar(unsigned char c) {
   unsigned char type = kByteTypes[c];
-  return type >= kSpace ? 0 : type;
+  return IsWordType(type) || type >= kZeroByte ? 0 : type;
 }
 
 int CTokenizer::ClassifyWord(const char* word) {
-  bool number = *word != '\0';
-  for (const char* p = word; *p; ++p) {
-    if (!((*p >= '0' && *p <= '9') || *p == '.' || *p == '-')) {
-      number = false;
-      break;
-    }
-  }
   // No keyword is made of digits, points and dashes only.
-  if (number) return kTokenNumber;
+  const char* p = word;
+  while (*p != '\0' && kByteTypes[static_cast<unsigned char>(*p)] == 0) ++p;
+  if (p != word && *p == '\0') return kTokenNumber;
   int id = FindKeyword(word);
   return id >= 0 ? id : kTokenString;
 }

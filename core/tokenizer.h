@@ -80,6 +80,10 @@ class CTokenizer {
   // at the end of the file the kind becomes kTokenEndOfFile.
   const CToken& Peek();
   const CToken& Current() const { return token_; }
+  // The length of the current token's text.
+  std::size_t CurrentLength() const { return tokenLength_; }
+  // Copies the current token, as CToken's assignment does.
+  void CopyCurrent(CToken& target) const;
 
   bool IsOpen() const { return file_ != nullptr || output_ != nullptr; }
   // Line feeds read so far (reports show this plus 1).
@@ -104,9 +108,9 @@ class CTokenizer {
   static int ClassifyWord(const char* word);
 
  private:
-  int GetChar();
-  void UngetChar();
+  // Reads the next part of the file into the buffer from its start; false at the end.
   bool Refill();
+  void SetBufferEnd(std::size_t end);
 
   int lastResult_ = 0;
   std::FILE* file_ = nullptr;
@@ -114,6 +118,7 @@ class CTokenizer {
   bool writing_ = false;
   bool writeFailed_ = false;
   CToken token_;
+  std::size_t tokenLength_ = 0;
   bool lookAhead_ = false;
   int lineNumber_ = 0;
   std::string path_;

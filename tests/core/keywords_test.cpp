@@ -88,6 +88,38 @@ TEST(Keywords, EveryWordFindsItsIdInAnyCase) {
     EXPECT_EQ(KeywordText(id), nullptr) << id;
 }
 
+TEST(Keywords, WordsOneByteAwayFromAKeywordAnswerAsTheTreeDoes) {
+  // Every keyword with one byte changed, one dropped or one added: the flat table must
+  // answer what the tree answers (mostly no keyword), whatever slot the word lands in. The
+  // bytes next to A to Z, and the bytes whose low seven bits are letters, must not fold.
+  RegisterKeywords();
+  const unsigned char bytes[] = {'a', 'e', 'o', 'z', 'A', 'Z', '@', '[', '`', '{',  '_',
+                                 '1', '-', 0x7F, 0x80, 0xC1, 0xC5, 0xDA, 0xE1, 0xFF};
+  int checked = 0;
+  auto check = [&](const std::string& word) {
+    EXPECT_EQ(FindKeyword(word.c_str()), g_KeywordMap.FindValue(word.c_str())) << word;
+    ++checked;
+  };
+  for (const KeywordRecord& record : g_KeywordTable) {
+    const std::string word = record.word;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+      for (unsigned char b : bytes) {
+        std::string changed = word;
+        changed[i] = static_cast<char>(b);
+        check(changed);
+      }
+      check(word.substr(0, i) + word.substr(i + 1));
+      check(word.substr(0, i) + "s" + word.substr(i));
+    }
+    check(word + "s");
+    check(Upper(word) + "\xC5");
+  }
+  EXPECT_GT(checked, 90000);
+  EXPECT_EQ(FindKeyword("sp\xC5" "ar"), -1);
+  EXPECT_EQ(FindKeyword("SIEGE_P"), kKeywordSiegeP);
+  EXPECT_EQ(FindKeyword("siege\x7Fp"), -1);
+}
+
 TEST(Keywords, InsertionOrderKeepsTheTreeBalanced) {
   std::vector<int> order = KeywordInsertionOrder();
   ASSERT_EQ(order.size(), 498u);

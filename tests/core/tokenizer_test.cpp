@@ -118,6 +118,76 @@ TEST(Tokenizer, LongTokensAreCutButConsumedWhole) {
                       "|1:=|504:" + std::string(kTokenTextMax, 'q') + "|504:next");
 }
 
+TEST(Tokenizer, WordKindsComeFromTheTextKept) {
+  // A zero byte ends the text that a word's kind is taken from, and a word cut at the
+  // longest token text takes its kind from what was kept; the rest is read and dropped.
+  using namespace std::string_literals;
+  const std::string digits(kTokenTextMax, '7');
+  struct Case {
+    std::string file;
+    std::string dump;
+  } cases[] = {
+      {"id\0x = 1"s, "500:id|1:=|501:1"},
+      {"12\0ab }"s, "501:12|4:}"},
+      {"\0abc"s, "504:"},
+      {"1.5- 1.5a -"s, "501:1.5-|504:1.5a|501:-"},
+      {digits + "999a next", "501:" + digits + "|504:next"},
+      {digits + "999", "501:" + digits},
+      {"a" + digits + "99", "504:a" + digits.substr(1)},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    EXPECT_EQ(DumpFile("kept" + std::to_string(n++) + ".txt", c.file), c.dump)
+        << c.file.substr(0, 20);
+  }
+}
+
+TEST(Tokenizer, TokensAcrossTheEdgeOfTheReadBuffer) {
+  // The tokenizer reads its file 64 KB at a time: every kind of token and run of white
+  // space, with every byte of it in turn at the edge, reads as it reads anywhere else, with
+  // the same line numbers.
+  using namespace std::string_literals;
+  RegisterKeywords();
+  const std::string content =
+      "\nprovince  = {\n\tid = 12 name = \"Two\nlines\" ; note\nx\0y=-7.25,SWE}"
+      "# tail\n(country)"s;
+  auto dump = [](const std::string& path) {
+    CTokenizer tokenizer(path, "r");
+    std::string out;
+    while (tokenizer.Next() == 1) {
+      out += std::to_string(tokenizer.Current().kind) + ":" + tokenizer.Current().text + "@" +
+             std::to_string(tokenizer.LineNumber()) + "|";
+    }
+    return out;
+  };
+  const std::string expected = dump(WriteScratch("edge_plain.txt", content));
+  EXPECT_EQ(expected,
+            "294:province@1|1:=@1|3:{@1|500:id@2|1:=@2|501:12@2|23:name@2|1:=@2|"
+            "504:Two\nlines@3|236:x@4|1:=@4|501:-7.25@4|8:,@4|504:SWE@4|4:}@4|5:(@5|"
+            "27:country@5|6:)@5|");
+  constexpr std::size_t kBufferSize = 64 * 1024;
+  for (std::size_t at = 0; at <= content.size(); ++at) {
+    // A line of padding before the content puts its byte `at` first in the second read.
+    const std::string padding = "pad" + std::string(kBufferSize - at - 4, ' ') + "\n";
+    const std::string path = WriteScratch("edge.txt", padding + content);
+    std::string got = dump(path);
+    const std::string head = "504:pad@0|";
+    ASSERT_EQ(got.substr(0, head.size()), head) << at;
+    got = got.substr(head.size());
+    // One line more than the plain file, in every line number.
+    std::string shifted;
+    for (std::size_t i = 0; i < expected.size();) {
+      const std::size_t atSign = expected.find('@', i);
+      const std::size_t bar = expected.find('|', atSign);
+      shifted += expected.substr(i, atSign + 1 - i) +
+                 std::to_string(std::stoi(expected.substr(atSign + 1, bar - atSign - 1)) + 1) +
+                 "|";
+      i = bar + 1;
+    }
+    EXPECT_EQ(got, shifted) << "byte " << at << " at the edge";
+  }
+}
+
 TEST(Tokenizer, UnterminatedStringEndsAtTheEndOfTheFile) {
   EXPECT_EQ(DumpFile("open_quote.txt", "a = \"never closed\n"), "504:a|1:=|504:never closed\n");
 }
