@@ -346,17 +346,31 @@ void CImageBase::Blit8To16(int x, int y, const CRect& source, CImageBase& target
     auto* dst = reinterpret_cast<std::uint16_t*>(target.Row(Wrap(y + j, th)));
     if (rowsFit) {
       std::uint16_t* out = dst + x;
-      for (int i = 0; i < w; i += 2) {
-        const std::uint8_t a = src[i << z], b = src[(i + 1) << z];
-        if (a > 1)
-          out[i] = static_cast<std::uint16_t>(table[a]);
-        else if (a == 1)
-          out[i] = static_cast<std::uint16_t>((out[i] >> 1) & half);
-        if (b > 1)
-          out[i + 1] = static_cast<std::uint16_t>(table[b]);
-        else if (b == 1)
-          out[i + 1] = static_cast<std::uint16_t>((out[i + 1] >> 1) & half);
+      auto put = [&](std::uint16_t& t, std::uint8_t v) {
+        if (v > 1)
+          t = static_cast<std::uint16_t>(table[v]);
+        else if (v == 1)
+          t = static_cast<std::uint16_t>((t >> 1) & half);
+      };
+      int i = 0;
+      // Eight pixels at a time: runs of plain colours (the map) and of transparent pixels
+      // (buildings, units) go without a test per pixel.
+      for (; i + 8 <= w; i += 8) {
+        std::uint8_t v[8];
+        bool special = false;
+        std::uint8_t any = 0;
+        for (int k = 0; k < 8; ++k) {
+          v[k] = src[(i + k) << z];
+          special |= v[k] <= 1;
+          any |= v[k];
+        }
+        if (!special) {
+          for (int k = 0; k < 8; ++k) out[i + k] = static_cast<std::uint16_t>(table[v[k]]);
+        } else if (any != 0) {
+          for (int k = 0; k < 8; ++k) put(out[i + k], v[k]);
+        }
       }
+      for (; i < w; ++i) put(out[i], src[i << z]);
     } else {
       // The part past the right edge continues at the left edge of the same row.
       for (int i = 0; i < w; ++i) {
