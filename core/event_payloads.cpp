@@ -350,7 +350,7 @@ constexpr std::array<TypeClasses, kEventTypeCount> kTypeTable = MakeTypeTable({
     {E::PROVBATTLEWON, Use::kBuilt, {110, 112}},
     {E::PROVBATTLEWON, Use::kRebuilt, {110, 111, 112, 113}},
     {E::PROVBATTLELOST, Use::kBuilt, {111, 113}},
-    {E::EXPIRE_CONSTRUCTION, Use::kBuilt, {120}},  // local only
+    {E::EXPIRE_CONSTRUCTION, Use::kBoth, {120}},
     {E::REQUEST_INVESTMENT_CHANGE, Use::kBoth, {121, 122}},
     {E::EXECUTE_EVENT, Use::kBoth, {128, 129}},
     {E::CREATE_COUNTRY, Use::kRebuilt, {130}},

@@ -154,7 +154,7 @@ const TypeCase kTypeCases[] = {
     {117, " _CKVEVT_LOSE_TRADELEVEL_ ", E::kNone, E::kNone},
     {118, nullptr, E::kNone, E::kNone},
     {119, nullptr, E::kNone, E::kNone},
-    {120, "_CKVEVT_EXPIRE_CONSTRUCTION_", E::EXPIRE_CONSTRUCTION, E::kNone},
+    {120, "_CKVEVT_EXPIRE_CONSTRUCTION_", E::EXPIRE_CONSTRUCTION, E::EXPIRE_CONSTRUCTION},
     {121, "_CKVEVT_REQUEST_INVESTMENT_CHANGE_", E::REQUEST_INVESTMENT_CHANGE,
      E::REQUEST_INVESTMENT_CHANGE},
     {122, "_CKVEVT_INVESTMENT_CHANGE_", E::REQUEST_INVESTMENT_CHANGE, E::REQUEST_INVESTMENT_CHANGE},
@@ -895,7 +895,7 @@ TEST(EventPayloads, RebuiltSizeIsTheReceivedSize) {
 TEST(EventPayloads, RefusedAndShortPayloadsAreNotRebuilt) {
   // Window input, ticks, the host's own timed steps and the local services never come from
   // another machine.
-  for (int type : {4, 7, 13, 20, 24, 30, 56, 80, 120, 141, 150, 188, 195, 207, -1}) {
+  for (int type : {4, 7, 13, 20, 24, 30, 56, 80, 141, 150, 188, 195, 207, -1}) {
     SCOPED_TRACE(type);
     std::vector<std::uint8_t> bytes(60, 0);
     std::memcpy(bytes.data(), &type, 4);

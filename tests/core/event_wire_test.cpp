@@ -90,7 +90,7 @@ Bytes HeaderOnly(int type, std::size_t size) {
 // every type without a class, and the timed steps that each machine posts for itself.
 const std::set<int> kRefused = {4,   7,   12,  13,  14,  15,  16,  17,  18,  19,  20,
                                 24,  30,  44,  56,  80,  91,  92,  93,  115, 116, 117,
-                                118, 119, 120, 123, 124, 125, 126, 127, 132, 133, 134,
+                                118, 119, 123, 124, 125, 126, 127, 132, 133, 134,
                                 135, 136, 141, 146, 149, 150, 180, 187, 188, 195, 196};
 
 TEST_F(EventWire, NetworkSupportByType) {
@@ -286,7 +286,7 @@ TEST_F(EventWire, RouterFlushCarriesTheSendersDate) {
 }
 
 TEST_F(EventWire, RefusedTypesAreDroppedAndCounted) {
-  const int types[] = {13, 20, 7, 30, 56, 120, 150, 207, 1000, -1};
+  const int types[] = {13, 20, 7, 30, 56, 141, 150, 207, 1000, -1};
   for (int type : types) {
     EXPECT_EQ(RebuildMessage(Message(HeaderOnly(type, 40))), nullptr) << type;
   }

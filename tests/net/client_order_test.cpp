@@ -21,6 +21,9 @@
 #include "tests/simulate/simulate.h"
 #include "world/country/country.h"
 #include "world/country/ledger.h"
+#include "world/map/province.h"
+#include "world/units/construction.h"
+#include "world/units/unit.h"
 #include "world/session/globals.h"
 #include "world/session/save_services.h"
 
@@ -139,4 +142,58 @@ TEST_F(ClientOrderTest, ARaiseWaitsForTheHostsOrderAndLandsInTheMonthItBooks) {
   // The raise is booked in the new month, as on the host, which closed the month first:
   // nothing else is spent on armies in the moment a month begins.
   EXPECT_GT(own.ledger->expenseThisMonth[Ledger::kExpenseArmies], 0.0f);
+}
+
+TEST_F(ClientOrderTest, ATrainingMarkerGoesWithTheHostsExpiryNotOnTheClientsDate) {
+  CCountry& own = *g_Countries[kOwnCountry];
+  own.treasury = 1000.0f;
+  const int training = own.unitsInTraining.Count();
+  int troops[kTroopTypeCount] = {100, 0, 0, 0, 0};
+  own.RequestBuildArmy(NewObjectId(), *own.ownedprovinces.begin(), troops, g_NullId);
+  std::vector<std::uint8_t> raise;
+  ASSERT_TRUE(HostReceives(_CKVEVT_BUILD_ARMY_, raise));
+  ASSERT_TRUE(host_.Send(0, raise.data(), raise.size(), 0, static_cast<std::uint32_t>(g_Session->ownId)));
+  ASSERT_TRUE(WaitUntil([&] {
+    Pass();
+    return own.unitsInTraining.Count() > training;
+  }));
+  const CUnit* army = nullptr;
+  for (const CUnit* unit : own.unitsInTraining) army = unit;
+  ASSERT_NE(army, nullptr);
+  const CObjectId marker = army->trainingMarker;
+  const CConstruction* construction = FindConstruction(marker);
+  ASSERT_NE(construction, nullptr);
+  const int province = construction->GetProvinceId();
+  int expiries = 0;
+  g_Scheduler.ForEach([&](CKVEvent* e) {
+    expiries += e->GetType() == _CKVEVT_EXPIRE_CONSTRUCTION_ ? 1 : 0;
+  });
+  EXPECT_EQ(expiries, 0);
+
+  // The host's dates pass the completion date: the marker stays until the host says.
+  const auto sendToAll = [&](const CKVEvent& event) {
+    CKVNetEvent copy;
+    ASSERT_TRUE(copy.Pack(event));
+    ASSERT_TRUE(host_.SendToAll(copy.Buffer(), copy.MessageSize()));
+  };
+  const CDate completion = army->completionDate;
+  const int days = static_cast<int>(completion.DayCount() - GetCurrentDate().DayCount()) + 5;
+  for (int left = days; left > 0; left -= CGameClock::kMaxDaysPerStep) {
+    CKVEvent_AI_TICK date(_CKVEVT_TIMER_DATE_, g_TimerDateReceiverId);
+    date.Set(CKVEvent_AI_TICK::kValue, std::min(left, CGameClock::kMaxDaysPerStep));
+    sendToAll(date);
+  }
+  ASSERT_TRUE(WaitUntil([&] {
+    Pass();
+    return GetCurrentDate().DayCount() >= completion.DayCount() + 5;
+  }));
+  EXPECT_EQ(FindConstruction(marker), construction);
+
+  std::unique_ptr<CKVEvent> expiry(MakeExpireConstructionEvent(province, marker, province));
+  sendToAll(*expiry);
+  ASSERT_TRUE(WaitUntil([&] {
+    Pass();
+    return FindConstruction(marker) == nullptr;
+  }));
+  for (const CConstruction* c : GetProvince(province)->constructions) EXPECT_NE(c->Id(), marker);
 }

@@ -147,7 +147,10 @@ void CCountry::AddTrainingMarker(int kind, int province, const CDate& date, int 
   CConstruction* marker = CConstructionList::Add(kind, x, y, value, date, province, GetCountryId());
   if (marker) {
     marker->SetId(markerId);
-    PostLocalEventAt(MakeExpireConstructionEvent(province, markerId, province), date);
+    // The host's expiry goes to every machine in its order among that day's events; a
+    // client removing the marker on its own clock removed it before or after the host's
+    // events of the day (a cancel of the same day withdrew the unit on one machine only).
+    PostEventAt(MakeExpireConstructionEvent(province, markerId, province), date);
   }
   RequestRefresh();
 }

@@ -279,7 +279,12 @@ void RestoreSavedEventQueue() {
   }
   std::vector<CKVEvent*> events;
   events.reserve(g_SavedQueue.size());
-  for (std::unique_ptr<CKVEvent>& event : g_SavedQueue) events.push_back(event.release());
+  for (std::unique_ptr<CKVEvent>& event : g_SavedQueue) {
+    // A construction's expiry goes to every machine (saves of earlier versions kept it
+    // local): the clients file none of their own.
+    if (event->GetType() == _CKVEVT_EXPIRE_CONSTRUCTION_) event->SetSendFlag(true);
+    events.push_back(event.release());
+  }
   g_SavedQueue.clear();
   g_QueueRead = false;
   // The steps the load filed go; the units find their pending move steps among the saved.

@@ -179,8 +179,8 @@ int CConstruction::Read(CParseContext& context) {
         const bool end = context.key.Is(kKeywordEnddate);
         result = ReadDateBlock(context, end ? completionDate : startDate);
         if (end && result != -1) {
-          PostLocalEventAt(MakeExpireConstructionEvent(provinceId, Id(), provinceId),
-                           completionDate);
+          // The host's, sent when due (see CCountry::AddTrainingMarker).
+          PostEventAt(MakeExpireConstructionEvent(provinceId, Id(), provinceId), completionDate);
         }
         break;
       }

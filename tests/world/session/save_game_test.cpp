@@ -2,6 +2,7 @@
 // readers' rules and damaged files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,6 +10,10 @@
 #include <vector>
 
 #include "core/data_node.h"
+#include "core/event.h"
+#include "core/event_payloads.h"
+#include "core/event_types.h"
+#include "core/scheduler.h"
 #include "core/file.h"
 #include "core/keywords.h"
 #include "core/object_id.h"
@@ -24,6 +29,7 @@
 #include "world/session/save_game.h"
 #include "world/session/save_services.h"
 #include "world/session/scenario_info.h"
+#include "world/units/construction.h"
 
 namespace {
 
@@ -225,6 +231,29 @@ TEST_F(SaveGameTest, MultiplayerSaveHasNoInterfaceAndGroupsReadBack) {
 }
 
 bool FailingRename(std::string_view, std::string_view) { return false; }
+
+// A construction's expiry is the host's to send: one saved local only (as older saves kept
+// it) is restored with the send flag, the other queued events as they were saved.
+TEST_F(SaveGameTest, AQueuedExpiryIsRestoredToBeSent) {
+  BuildWorld();
+  g_Scheduler.Clear();
+  PostLocalEventAt(MakeExpireConstructionEvent(5, CObjectId(kIdKindFirstSeries, 40), 5),
+                   CDate(0, 3, 1250));
+  PostLocalEventAt(new CKVEventPlain(_CKVEVT_GAME_END_, g_SystemId), CDate(0, 0, 1300));
+  ASSERT_EQ(Save(), 0);
+  g_Scheduler.Clear();
+  LoadResult result = Load("test.kvg");
+  ASSERT_TRUE(result.ok) << (BoxCount() ? testing_support::Boxes()[0].text : "");
+  RestoreSavedEventQueue();
+  std::vector<std::pair<int, bool>> restored;
+  for (const CKVEvent* event : g_Scheduler.DatedInHeapOrder()) {
+    restored.emplace_back(event->GetType(), event->SendFlag());
+  }
+  std::sort(restored.begin(), restored.end());
+  EXPECT_EQ(restored, (std::vector<std::pair<int, bool>>{{_CKVEVT_GAME_END_, false},
+                                                           {_CKVEVT_EXPIRE_CONSTRUCTION_, true}}));
+  g_Scheduler.Clear();
+}
 
 TEST_F(SaveGameTest, AFailedSaveLeavesTheOldFile) {
   WriteFile("old.kvg", "old bytes");

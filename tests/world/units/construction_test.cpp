@@ -118,7 +118,8 @@ TEST_F(ConstructionTest, TrainingMarkerExpiresThroughItsProvince) {
   ASSERT_EQ(expiries.size(), 1u);
   EXPECT_EQ(expiries[0]->GetDate(), CDate(0, 2, 1250));
   EXPECT_EQ(expiries[0]->GetReceiver(), CObjectId(kIdKindProvince, unit_test::kLandA));
-  EXPECT_FALSE(expiries[0]->SendFlag());
+  // The host's expiry reaches every machine.
+  EXPECT_TRUE(expiries[0]->SendFlag());
   clock_.SetDate(CDate(0, 2, 1250));
   g_Scheduler.DispatchDue();
   EXPECT_EQ(FindConstruction(id), nullptr);
