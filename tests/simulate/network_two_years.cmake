@@ -19,15 +19,18 @@ function(fail what)
 endfunction()
 
 # The saved game's text without what only the host keeps: its generator, its id series and
-# the events still to come (its services' timed steps).
+# the events still to come (its services' timed steps, and a moving unit's days to its next
+# province, which only the host's unit server counts).
 function(shared_save out path)
   file(STRINGS "${path}" _lines)
-  list(FILTER _lines EXCLUDE REGEX "^ *(randomstate|event) *=|^    id  = \\{ type = 47[0-9][0-9] ")
+  list(FILTER _lines EXCLUDE REGEX "^ *(randomstate|event|movetime) *=|^    id  = \\{ type = 47[0-9][0-9] ")
   set(${out} "${_lines}" PARENT_SCOPE)
 endfunction()
 
-net_run(NAME years DAYS 720 SEED 5
-        A --orders "${WORK}/orders_a.txt" B --orders "${WORK}/orders_b.txt")
+# The host takes 10 ms a day at least, so the clients keep up and their orders reach it near
+# their days; it traces what it dispatches, to show the clients' orders arrived.
+net_run(NAME years DAYS 720 SEED 5 HOST --sections --day-ms 10 --trace 1000-01-01:9999-12-30
+        A --orders "${WORK}/orders_a.txt" --sections B --orders "${WORK}/orders_b.txt" --sections)
 set(_errors "${years_errors}")
 if(NOT years_codes STREQUAL "0;0;0")
   fail("the machines exited ${years_codes}")
@@ -40,21 +43,35 @@ if(_months LESS 24)
   fail("the host printed ${_months} digests")
 endif()
 foreach(_m a b)
-  foreach(_i RANGE 0 24)
-    list(GET _dh ${_i} _host_line)
-    list(GET _d${_m} ${_i} _line)
-    if(NOT _line STREQUAL _host_line)
-      fail("machine ${_m} differs from the host:\n${_line}\n${_host_line}")
-    endif()
-  endforeach()
   if(NOT _d${_m} STREQUAL _dh)
-    fail("machine ${_m}'s last digests differ from the host's")
+    net_difference(_where "${years_h}" "${years_${_m}}")
+    fail("machine ${_m} differs from the host, ${_where}")
   endif()
 endforeach()
-# The orders were carried out: armies raised and wars declared show in the host's log.
+# The orders were carried out: each client asked to move, raise, build and declare war, and
+# the host dispatched each kind from it (a move to the unit server, a raise to the country, a
+# build to the economy server, a war to the diplomacy server).
 if(years_errors MATCHES "order of line [0-9]+ skipped: no such country")
   fail("an order named no country")
 endif()
+foreach(_m a b)
+  string(TOUPPER "${_m}" _name)
+  string(REGEX MATCH " ([0-9]+)/${_name}/" _record "${years_h}")
+  set(_id "${CMAKE_MATCH_1}")
+  if(_id STREQUAL "")
+    fail("the host's table lists no ${_name}")
+  endif()
+  foreach(_kind "move;50" "raise;105" "build;184" "war;161")
+    list(GET _kind 0 _what)
+    list(GET _kind 1 _type)
+    if(NOT years_${_m} MATCHES "\norder [0-9]+ ${_what}\n")
+      fail("${_name} asked no ${_what}")
+    endif()
+    if(NOT years_h MATCHES "\ntrace [0-9-]+ ${_type} [0-9.-]+ from ${_id}[ \n]")
+      fail("the host dispatched no ${_what} (${_type}) of ${_name} (player ${_id})")
+    endif()
+  endforeach()
+endforeach()
 shared_save(_save_h "${WORK}/h/scenarios/save games/years.kvg")
 shared_save(_save_a "${WORK}/a/scenarios/save games/years.kvg")
 shared_save(_save_b "${WORK}/b/scenarios/save games/years.kvg")
@@ -76,8 +93,8 @@ if(NOT _first_loaded STREQUAL _last_host)
 endif()
 
 # A is killed half-way: the host and B log the departure and stay alike to the end.
-net_run(NAME killed DAYS 720 SEED 5
-        A --orders "${WORK}/orders_a.txt" --kill-at 360 B --orders "${WORK}/orders_b.txt")
+net_run(NAME killed DAYS 720 SEED 5 HOST --sections --day-ms 10
+        A --orders "${WORK}/orders_a.txt" --kill-at 360 B --orders "${WORK}/orders_b.txt" --sections)
 set(_errors "${killed_errors}")
 list(GET killed_codes 0 _host_code)
 list(GET killed_codes 2 _b_code)
@@ -92,7 +109,11 @@ endif()
 net_digests(_dh "${killed_h}")
 net_digests(_db "${killed_b}")
 list(LENGTH _dh _months)
-if(_months LESS 24 OR NOT _db STREQUAL _dh)
-  fail("the host and B differ after A was killed")
+if(_months LESS 24)
+  fail("the host printed ${_months} digests with A killed")
+endif()
+if(NOT _db STREQUAL _dh)
+  net_difference(_where "${killed_h}" "${killed_b}")
+  fail("the host and B differ after A was killed, ${_where}")
 endif()
 message(STATUS "${_months} months alike on three machines; alike on two after a loss")

@@ -75,8 +75,10 @@ struct Hash {
 };
 
 // The training marker counts only while the unit trains: a trained unit keeps the id of its
-// spent marker, which nothing reads and no saved game holds.
-void HashUnit(Hash& hash, const CUnit& unit, bool training) {
+// spent marker, which nothing reads and no saved game holds. The shared digest leaves out a
+// moving unit's arrival date: only the host's unit server sets it (with the move step it
+// files for itself), a client's unit keeps the path alone.
+void HashUnit(Hash& hash, const CUnit& unit, bool training, bool shared) {
   hash.AddId(unit.Id());
   hash.Add(unit.location);
   hash.Add(unit.retreat);
@@ -85,12 +87,13 @@ void HashUnit(Hash& hash, const CUnit& unit, bool training) {
   for (float count : unit.Counts()) hash.AddFloat(count);
   hash.Add(unit.path.Count());
   for (int id : unit.path) hash.Add(id);
-  if (!unit.path.IsEmpty()) hash.AddDate(unit.arrivalDate);
+  if (!unit.path.IsEmpty() && !shared) hash.AddDate(unit.arrivalDate);
   hash.AddId(unit.fieldCombat ? unit.fieldCombat->Id() : g_NullId);
   hash.AddId(unit.heldCombat ? unit.heldCombat->Id() : g_NullId);
 }
 
-void HashCountry(Hash& hash, const CCountry& country) {
+// A country's figures, flags and prices.
+void HashCountryCore(Hash& hash, const CCountry& country) {
   hash.Add(country.GetCountryId());
   for (float f : {country.treasury, country.income, country.vp, country.announcedVp,
                   country.estates.GetNoble(), country.estates.GetPriest(),
@@ -113,6 +116,10 @@ void HashCountry(Hash& hash, const CCountry& country) {
   }
   hash.AddDate(country.lastpeace);
   hash.AddDate(country.lastWarDate);
+}
+
+// Its dates and relations toward every other country.
+void HashCountryRelations(Hash& hash, const CCountry& country) {
   for (int other = 0; other < kCountrySlotCount; ++other) {
     hash.AddDate(country.diplomaticdates[other]);
     hash.AddDate(country.wardates[other]);
@@ -128,6 +135,10 @@ void HashCountry(Hash& hash, const CCountry& country) {
       hash.Add(g_DiplomacyServer->IsMarriageProposed(country.GetCountryId(), other));
     }
   }
+}
+
+// Its provinces and units.
+void HashCountryHoldings(Hash& hash, const CCountry& country, bool shared) {
   for (int number : country.ownedprovinces) hash.Add(number);
   // The country's units by id: a saved game reads an army carried by a fleet with the fleet,
   // so the list comes back in another order.
@@ -136,8 +147,14 @@ void HashCountry(Hash& hash, const CCountry& country) {
   std::sort(units.begin(), units.end(), [](const CUnit* a, const CUnit* b) {
     return std::pair(a->Id().type, a->Id().number) < std::pair(b->Id().type, b->Id().number);
   });
-  for (const CUnit* unit : units) HashUnit(hash, *unit, false);
-  for (const CUnit* unit : country.unitsInTraining) HashUnit(hash, *unit, true);
+  for (const CUnit* unit : units) HashUnit(hash, *unit, false, shared);
+  for (const CUnit* unit : country.unitsInTraining) HashUnit(hash, *unit, true, shared);
+}
+
+void HashCountry(Hash& hash, const CCountry& country, bool shared) {
+  HashCountryCore(hash, country);
+  HashCountryRelations(hash, country);
+  HashCountryHoldings(hash, country, shared);
 }
 
 void HashProvince(Hash& hash, const CProvince& province) {
@@ -416,6 +433,10 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       options.aiStats = true;
       continue;
     }
+    if (option == "--sections") {
+      options.sections = true;
+      continue;
+    }
     if (option == "--shared-digest") {
       options.sharedDigest = true;
       continue;
@@ -495,8 +516,16 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       options.orders = value;
     } else if (option == "--dump") {
       options.dump = value;
+    } else if (option == "--trace") {
+      options.trace = value;
     } else if (option == "--name") {
       options.name = value;
+    } else if (option == "--day-ms") {
+      if (!ParseInt(value, 0, 10000, number)) {
+        error = "bad day length";
+        return false;
+      }
+      options.dayMs = static_cast<int>(number);
     } else if (option == "--time-limit") {
       if (!ParseInt(value, 1, 3600, number)) {
         error = "bad time limit";
@@ -546,6 +575,29 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
 
 namespace {
 
+// What the scripted events keep: the blocked provinces, the names given, the targets drawn.
+void HashScriptedEvents(Hash& hash) {
+  const CEventDatabase* database = GetEventDatabase();
+  if (!database) return;
+  for (int province = 0; province <= kLastMapProvince; ++province) {
+    hash.AddDate(database->GetBlockDate(province));
+  }
+  for (const auto& [countryId, name] : database->GivenNames()) {
+    hash.Add(countryId);
+    for (char c : name) hash.Add(c);
+  }
+  for (const CGameEvent* event : database->Events()) {
+    for (const auto& [countryId, targets] : event->ResolvedTargets()) {
+      hash.Add(event->EventId());
+      hash.Add(countryId);
+      hash.Add(targets.province);
+      for (const auto& which : targets.which) {
+        for (int target : which) hash.Add(target);
+      }
+    }
+  }
+}
+
 std::string DigestOf(bool shared) {
   const CDate today = GetCurrentDate();
   char text[128];
@@ -559,28 +611,10 @@ std::string DigestOf(bool shared) {
     std::snprintf(text, sizeof text, " %d:%f/%f/%d", id, static_cast<double>(country->treasury),
                   static_cast<double>(country->vp), country->ownedprovinces.Count());
     line += text;
-    HashCountry(hash, *country);
+    HashCountry(hash, *country, shared);
   }
   for (int i = 0; g_Provinces && i < kProvinceRecordCount; ++i) HashProvince(hash, g_Provinces[i]);
-  if (const CEventDatabase* database = GetEventDatabase()) {
-    for (int province = 0; province <= kLastMapProvince; ++province) {
-      hash.AddDate(database->GetBlockDate(province));
-    }
-    for (const auto& [countryId, name] : database->GivenNames()) {
-      hash.Add(countryId);
-      for (char c : name) hash.Add(c);
-    }
-    for (const CGameEvent* event : database->Events()) {
-      for (const auto& [countryId, targets] : event->ResolvedTargets()) {
-        hash.Add(event->EventId());
-        hash.Add(countryId);
-        hash.Add(targets.province);
-        for (const auto& which : targets.which) {
-          for (int target : which) hash.Add(target);
-        }
-      }
-    }
-  }
+  HashScriptedEvents(hash);
   int storms = 0;
   int threat = 0;
   for (int i = kFirstMapProvince; g_Provinces && i <= kLastMapProvince; ++i) {
@@ -600,6 +634,38 @@ std::string DigestOf(bool shared) {
 
 std::string Digest() { return DigestOf(false); }
 std::string SharedDigest() { return DigestOf(true); }
+
+std::string SharedDigestSections() {
+  const CDate today = GetCurrentDate();
+  char text[64];
+  std::snprintf(text, sizeof text, "sections %04d-%02d-%02d", today.year, today.month + 1,
+                today.day + 1);
+  std::string line = text;
+  const auto add = [&line, &text](const char* name, int number, const Hash& hash) {
+    std::snprintf(text, sizeof text, " %s%d=%08x", name, number,
+                  static_cast<unsigned>(hash.value & 0xffffffffu));
+    line += text;
+  };
+  for (int id = 0; id < kCountrySlotCount; ++id) {
+    if (!g_Countries[id]) continue;
+    Hash core, relations, holdings;
+    HashCountryCore(core, *g_Countries[id]);
+    HashCountryRelations(relations, *g_Countries[id]);
+    HashCountryHoldings(holdings, *g_Countries[id], true);
+    add("c", id, core);
+    add("r", id, relations);
+    add("u", id, holdings);
+  }
+  for (int i = 0; g_Provinces && i < kProvinceRecordCount; ++i) {
+    Hash hash;
+    HashProvince(hash, g_Provinces[i]);
+    add("p", i, hash);
+  }
+  Hash events;
+  HashScriptedEvents(events);
+  add("e", 0, events);
+  return line;
+}
 
 WinterFlags RecordWinter() {
   WinterFlags winter{};

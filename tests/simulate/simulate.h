@@ -54,12 +54,22 @@ struct Options {
   std::string name;  // the player's name; empty: "Host" or "Client"
   // A network run ends by itself after so many seconds, whatever it waits for.
   int timeLimit = 120;
+  // A network host spends at least so many milliseconds on each game day, passing messages
+  // meanwhile, as a game speed would (0: as fast as it can). The clients then keep up, and
+  // their orders reach the host near the day they are given.
+  int dayMs = 0;
   // The host writes the port it took into this file; a client with --join HOST reads the
   // port from it (waiting for it within the time limit).
   std::string portFile;
   // Network runs, with save: the whole world saved as "<save>_dump.kvg" at the digest of
   // this date (YYYY-MM-DD), to diff the machines at the first month they differ.
   std::string dump;
+  // Network runs, to find where two machines part: every event the router dispatches while
+  // the game date lies in FROM..TO (YYYY-MM-DD:YYYY-MM-DD, both days included) is printed as
+  // a "trace" line; with sections each digest line is followed by its sections (a hash per
+  // country, per province and for the scripted events).
+  std::string trace;
+  bool sections = false;
   // Network runs: the local player's country plays this script, one order a line: "DAY
   // move [PROVINCE]", "DAY raise [PROVINCE [SPEAR SWORD HORSE KNIGHT CROSSBOW]]", "DAY build
   // [PROVINCE [BUILDING]]", "DAY war|peace|alliance|gift|insult TAG"; "-" or nothing lets the
@@ -142,6 +152,11 @@ std::string Digest();
 // The same, of what every machine of a network game holds alike: without the generator and
 // the events still to come, which the host alone keeps.
 std::string SharedDigest();
+// The shared digest by section, to name the first that differs: "sections DATE", then per
+// country " cN=HASH" (figures, flags, prices), " rN=HASH" (relations and dates toward the
+// others) and " uN=HASH" (provinces and units), " pN=HASH" per province record and
+// " e0=HASH" for the scripted events (the low 32 bits of each section's hash).
+std::string SharedDigestSections();
 // Empty when the invariants hold, else what broke.
 std::string CheckInvariants();
 

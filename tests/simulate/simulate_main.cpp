@@ -14,7 +14,9 @@ int main(int argc, char** argv) {
                  "[--all-ai [--ai-stats]] [--quiet]\n"
                  "       simulate (--host PORT --players N --scenario PATH | --join HOST:PORT) "
                  "--country TAG [--name NAME] [--days N] [--seed N] [--save PATH] "
-                 "[--digests FILE] [--time-limit SECONDS]\n");
+                 "[--digests FILE] [--time-limit SECONDS] [--port-file FILE] [--day-ms MS] "
+                 "[--orders FILE] [--dump DATE] [--kill-at DAY] [--sections] "
+                 "[--trace DATE:DATE]\n");
     return simulate::kNotPrepared;
   }
   auto run = [&options](std::FILE* out) {

@@ -65,6 +65,10 @@ struct NetRun {
   int printedMonth = -1;
   std::string dumpDate;  // YYYY-MM-DD
   std::string dumpPath;
+  // --trace: the day counts of the first and the last traced day (-1: no trace).
+  std::int64_t traceFrom = -1;
+  std::int64_t traceTo = -1;
+  bool sections = false;
 };
 NetRun g_Run;
 
@@ -80,13 +84,49 @@ void PrintDigestOnMonth() {
   g_Run.printedMonth = month;
   const std::string digest = SharedDigest();
   Print(digest);
+  if (g_Run.sections) Print(SharedDigestSections());
   if (!g_Run.dumpDate.empty() && digest.compare(0, g_Run.dumpDate.size(), g_Run.dumpDate) == 0) {
     if (SaveGameToFile(g_Run.dumpPath) != 0) std::fprintf(stderr, "simulate: no dump\n");
     g_Run.dumpDate.clear();
   }
 }
 
+bool Traced() {
+  const std::int64_t today = GetCurrentDate().DayCount();
+  return g_Run.traceFrom >= 0 && today >= g_Run.traceFrom && today <= g_Run.traceTo;
+}
+
+// "trace DATE TYPE KIND.NUMBER": what the router hands on, in this machine's order; "from P"
+// names the session player it came from, "sent" marks a copy that goes to the network.
+void Trace(const CKVEvent& event) {
+  const CDate today = GetCurrentDate();
+  const CObjectId receiver = event.GetReceiver();
+  char text[160];
+  std::snprintf(text, sizeof text, "trace %04d-%02d-%02d %d %u.%d", today.year, today.month + 1,
+                today.day + 1, event.GetType(), static_cast<unsigned>(receiver.type),
+                static_cast<int>(receiver.number));
+  std::string line = text;
+  if (event.GetOrigin().player != 0) line += " from " + std::to_string(event.GetOrigin().player);
+  if (event.SendFlag()) line += " sent";
+  Print(line);
+}
+
+// YYYY-MM-DD:YYYY-MM-DD into two day counts.
+bool ParseTrace(const std::string& text, std::int64_t& from, std::int64_t& to) {
+  int y1 = 0, m1 = 0, d1 = 0, y2 = 0, m2 = 0, d2 = 0;
+  char tail = 0;
+  if (std::sscanf(text.c_str(), "%d-%d-%d:%d-%d-%d%c", &y1, &m1, &d1, &y2, &m2, &d2, &tail) != 6)
+    return false;
+  const auto count = [](int y, int m, int d, std::int64_t& out) {
+    if (y < 0 || y > 32767 || m < 1 || m > 12 || d < 1 || d > 30) return false;
+    out = CDate(d - 1, m - 1, y).DayCount();
+    return true;
+  };
+  return count(y1, m1, d1, from) && count(y2, m2, d2, to) && from <= to;
+}
+
 void Observe(const CKVEvent& event) {
+  if (Traced()) Trace(event);
   switch (event.GetType()) {
     case APPMSG_CHATSTRING:
       Print("chat " + CKVEvent_APPMSG_CHATSTRING::Text(event));
@@ -295,10 +335,11 @@ int ArgInt(const Order& order, std::size_t i, int otherwise) {
 }
 
 // What the order asks, through the country's own requests; a line that cannot be carried
-// out is told and skipped.
-void Carry(const Order& order, CCountry& country) {
+// out is told and skipped (false).
+bool Carry(const Order& order, CCountry& country) {
   auto skip = [&](const char* why) {
     std::fprintf(stderr, "simulate: order of line %d skipped: %s\n", order.line, why);
+    return false;
   };
   const int id = country.GetCountryId();
   const int home = country.ownedprovinces.IsEmpty() ? 0 : *country.ownedprovinces.begin();
@@ -321,10 +362,12 @@ void Carry(const Order& order, CCountry& country) {
     move->Set(CKVEvent_UNITMOVE_ADD_DEST::kTarget, target);
     move->Set(CKVEvent_UNITMOVE_ADD_DEST::kNewDestination, static_cast<std::uint8_t>(1));
     DispatchEventNow(move);
+    return true;
   } else if (order.what == "raise") {
     int troops[kTroopTypeCount] = {};
     for (int k = 0; k < kTroopTypeCount; ++k) troops[k] = ArgInt(order, 1 + k, k == 0 ? 100 : 0);
     country.RequestBuildArmy(NewObjectId(), ArgInt(order, 0, home), troops, g_NullId);
+    return true;
   } else if (order.what == "build") {
     int province = ArgInt(order, 0, 0), building = ArgInt(order, 1, -1);
     for (int number : country.ownedprovinces) {
@@ -335,6 +378,7 @@ void Carry(const Order& order, CCountry& country) {
     }
     if (province == 0 || building < 0) return skip("nothing to build");
     country.RequestStartImprovement(province, building);
+    return true;
   } else {
     const int other = order.args.empty() ? 0 : GetCountryIdByTag(order.args[0].c_str());
     if (other <= 0 || other == id || !g_Countries[other]) return skip("no such country");
@@ -344,14 +388,17 @@ void Carry(const Order& order, CCountry& country) {
     else if (order.what == "gift") country.RequestRelationChange(kRelationGift, other);
     else country.RequestRelationChange(kRelationInsult, other);
   }
+  return true;
 }
 
-// Carries out the orders of the day, once each.
+// Carries out the orders of the day, once each; "order LINE WHAT" tells each one asked.
 void CarryOrders(std::vector<Order>& orders, int day, int countryId) {
   CCountry* country = GetCountry(countryId);
   for (Order& order : orders) {
     if (order.day != day || order.what.empty()) continue;
-    if (country) Carry(order, *country);
+    if (country && Carry(order, *country)) {
+      Print("order " + std::to_string(order.line) + " " + order.what);
+    }
     order.what.clear();
   }
 }
@@ -365,6 +412,9 @@ int RunNetwork(const Options& options, std::FILE* out) {
   g_Run.scenario = options.scenario;
   g_Run.seed = options.seed;
   g_Run.dumpDate = options.dump;
+  g_Run.sections = options.sections;
+  if (!options.trace.empty() && !ParseTrace(options.trace, g_Run.traceFrom, g_Run.traceTo))
+    return Fail("bad trace days " + options.trace + " (YYYY-MM-DD:YYYY-MM-DD)");
   std::vector<Order> orders;
   if (!options.orders.empty()) {
     std::string error;
@@ -531,8 +581,13 @@ int RunNetwork(const Options& options, std::FILE* out) {
       Pass(lastPingTick);
       PrintDigestOnMonth();
       CarryOrders(orders, day, g_Run.country);
+      const std::uint32_t dayStart = platform::MonotonicMs();
       StepNetworkDay();
       Pass(lastPingTick);
+      while (platform::MonotonicMs() - dayStart < static_cast<std::uint32_t>(options.dayMs)) {
+        platform::SleepMs(1);
+        Pass(lastPingTick);
+      }
       if (std::string broken = CheckInvariants(); !broken.empty()) {
         std::fprintf(stderr, "simulate: %s on day %d\n", broken.c_str(), day + 1);
         code = kInvariantBroken;
