@@ -19,6 +19,7 @@
 #include "media/font.h"
 #include "media/graphics.h"
 #include "net/session/network.h"
+#include "net/session/save_transfer.h"
 #include "net/session/session.h"
 #include "platform/paths.h"
 #include "widgets/edit_box.h"
@@ -72,20 +73,7 @@ bool CClientSetupScreen::FromHost(const CKVEvent& event) {
   return host;
 }
 
-bool CClientSetupScreen::IsScenarioName(const std::string& name) {
-  if (name.empty() || name.front() == '\\' || name.front() == '/' || name.find(':') != std::string::npos)
-    return false;
-  if (name.size() < 10 || !EqualIgnoringCase(std::string_view(name).substr(0, 10), "scenarios\\")) return false;
-  std::size_t start = 0;
-  while (start <= name.size()) {
-    const std::size_t end = name.find_first_of("\\/", start);
-    const std::string part = name.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (part == ".." || part == ".") return false;
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return true;
-}
+bool CClientSetupScreen::IsScenarioName(const std::string& name) { return IsScenarioFileName(name); }
 
 bool CClientSetupScreen::EveryPlayerHasCountry() const {
   for (int i = 0; i < PlayerCount(); ++i)

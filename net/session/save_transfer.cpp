@@ -1,6 +1,8 @@
 #include "net/session/save_transfer.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string_view>
 #include <cstring>
 
 #include "core/error.h"
@@ -35,6 +37,26 @@ int PercentOf(int done, int total) {
 }
 
 }  // namespace
+
+bool IsScenarioFileName(const std::string& name) {
+  if (name.empty() || name.front() == '\\' || name.front() == '/' || name.find(':') != std::string::npos)
+    return false;
+  constexpr std::string_view kFolder = "scenarios\\";
+  if (name.size() < kFolder.size() ||
+      !std::equal(kFolder.begin(), kFolder.end(), name.begin(), [](char folder, char c) {
+        return folder == std::tolower(static_cast<unsigned char>(c));
+      }))
+    return false;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    const std::size_t end = name.find_first_of("\\/", start);
+    const std::string part = name.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (part == ".." || part == ".") return false;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return true;
+}
 
 void SendTransferEvent(int type, int value) {
   auto* e = new CKVEvent_AI_TICK(type, g_SystemId);

@@ -105,3 +105,7 @@ class CBanNotice : public CMessageBox {
 
 // Sends one of the one-int events of the transfer (197, 200, 203) to the other machines.
 void SendTransferEvent(int type, int value);
+
+// An announced file name a client may receive into: a relative path inside "scenarios"
+// (case aside), without a drive, a leading separator or a "." or ".." part.
+bool IsScenarioFileName(const std::string& name);

@@ -72,6 +72,15 @@ function(net_digests out text)
   set(${out} "${_d}" PARENT_SCOPE)
 endfunction()
 
+# The saved game's text without what only the host keeps: its generator, its id series and
+# the events still to come (its services' timed steps, and a moving unit's days to its next
+# province, which only the host's unit server counts), as the two-year run compares them.
+function(net_shared_save out path)
+  file(STRINGS "${path}" _lines)
+  list(FILTER _lines EXCLUDE REGEX "^ *(randomstate|event|movetime) *=|^    id  = \\{ type = 47[0-9][0-9] ")
+  set(${out} "${_lines}" PARENT_SCOPE)
+endfunction()
+
 function(net_expect condition)
   if(NOT ${condition})
     message(FATAL_ERROR "${ARGN}")

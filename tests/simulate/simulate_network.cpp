@@ -2,14 +2,18 @@
 // session. It plays what the set-up screens would (the file and the seed, the country
 // requests and their confirmations, the load order), then the start handshake with the
 // start dialog's confirmation, then the days: the host steps them and sends each date; a
-// client never steps, its day ends when the host's next date arrives.
+// client never steps, its day ends when the host's next date arrives. A client whose copy
+// of the announced file is missing or different fetches it from the host before it loads.
 #include <cstdio>
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/error.h"
@@ -23,6 +27,7 @@
 #include "core/scheduler.h"
 #include "core/text_database.h"
 #include "net/session/network.h"
+#include "net/session/save_transfer.h"
 #include "net/session/session.h"
 #include "platform/process.h"
 #include "platform/socket.h"
@@ -54,6 +59,17 @@ struct NetRun {
   std::uint32_t seed = 0;
   int fileSize = 0;
   int byteSum = 0;
+  // Client: the copy here is the announced file; until then no country is asked for, and
+  // the file is asked for (again after a second without a chunk: a request sent before the
+  // host listed this player under its index is dropped there).
+  bool fileMatches = false;
+  bool fileRequested = false;
+  std::uint32_t transferHeardAt = 0;
+  // Client: the file the next transfer writes, and the receiver; host: one sender per
+  // requesting player's index.
+  std::string transferTarget;
+  std::unique_ptr<CSaveReceiver> receiver;
+  std::array<std::unique_ptr<CSaveSender>, CSession::kMaxPlayers> senders;
   bool countryRequested = false;
   bool countryConfirmed = false;
   bool loadOrdered = false;
@@ -165,20 +181,80 @@ std::string ControlLine() {
   return "control local" + local + " remote" + remote;
 }
 
+// The announced file is here: it reads whole, with the announced size and byte sum.
+bool AnnouncedFileIsHere() {
+  std::vector<std::uint8_t> bytes;
+  {
+    CErrorSinkScope quiet(ErrorSink::kLog);  // a missing file is no error here
+    CFile file(g_Run.scenario + ".kvg");
+    if (!file.IsOpen() || file.Size() < 0) return false;
+    bytes.resize(static_cast<std::size_t>(file.Size()));
+    if (!bytes.empty() && !file.Read(bytes.data(), bytes.size())) return false;
+  }
+  return static_cast<int>(bytes.size()) == g_Run.fileSize &&
+         CSession::ByteSum(bytes, static_cast<int>(g_Run.seed)) == g_Run.byteSum;
+}
+
+// Host: a client asks for the file under its own index; one sender per index.
+void StartSender(const CKVEvent& event) {
+  const int index = ReadField(event, CKVEvent_AI_TICK::kValue);
+  const SessionPlayer* player = g_Session->Player(index);
+  if (index < 0 || index >= g_Session->PlayerCount() || index == g_Session->OwnIndex() || player == nullptr ||
+      (event.GetOrigin().player != 0 && static_cast<int>(event.GetOrigin().player) != player->id)) {
+    std::fprintf(stderr, "simulate: file request for index %d dropped\n", index);
+    return;
+  }
+  std::unique_ptr<CSaveSender>& slot = g_Run.senders[static_cast<std::size_t>(index)];
+  if (slot == nullptr) {
+    Print("sending " + g_Run.scenario + " to " + player->name);
+    slot = std::make_unique<CSaveSender>(g_Run.scenario, index);
+  }
+}
+
+// The transfer's own events: the host's senders or the client's receiver take them first.
+int TransferHandleEvent(CKVEvent* event) {
+  if (!g_Run.host) {
+    if (!g_Run.receiver) return 0;
+    const int type = event->GetType();
+    if ((type == kEventTransferStart && ReadField(*event, CKVEvent_Type201::kPlayer) == g_Session->OwnIndex()) ||
+        (type == kEventTransferChunk && ReadField(*event, CKVEvent_Type202::kPlayer) == g_Session->OwnIndex()))
+      g_Run.transferHeardAt = platform::MonotonicMs();
+    return g_Run.receiver->HandleEvent(event);
+  }
+  bool consumed = false;
+  for (std::unique_ptr<CSaveSender>& sender : g_Run.senders) {
+    if (sender == nullptr) continue;
+    const int answer = sender->PlayerGone() ? 1 : sender->HandleEvent(event);
+    if (answer == 1) sender.reset();
+    consumed = consumed || answer != 0;
+  }
+  return consumed ? 3 : 0;
+}
+
 // What the set-up screens do with the session's messages, while no game runs.
 int SetupHandleEvent(CKVEvent* event) {
   if (event == nullptr) return 0;
+  if (const int answer = TransferHandleEvent(event)) return answer;
   switch (event->GetType()) {
     case APPMSG_CHATSTRING:
       return 3;  // printed by the observer
-    case APPMSG_SCENARIO:
+    case APPMSG_SCENARIO: {
       if (g_Run.host) return 3;
+      const std::string name = ReadText(*event, CKVEvent_APPMSG_SCENARIO::kFileName);
+      if (!IsScenarioFileName(name)) {
+        std::fprintf(stderr, "simulate: announced file \"%s\" lies outside the scenarios\n", name.c_str());
+        return 3;
+      }
       g_Run.announced = true;
-      g_Run.scenario = ReadText(*event, CKVEvent_APPMSG_SCENARIO::kFileName);
+      g_Run.scenario = name;
       g_Run.seed = static_cast<std::uint32_t>(ReadField(*event, CKVEvent_APPMSG_SCENARIO::kSeed));
       g_Run.fileSize = ReadField(*event, CKVEvent_APPMSG_SCENARIO::kFileSize);
       g_Run.byteSum = ReadField(*event, CKVEvent_APPMSG_SCENARIO::kChecksum);
+      g_Run.fileMatches = AnnouncedFileIsHere();
+      // Fetched into this file; the host announces again when every byte has come.
+      if (!g_Run.fileMatches) g_Run.transferTarget = g_Run.scenario + ".kvg";
       return 3;
+    }
     case APPMSG_COUNTRY: {
       const int id = ReadField(*event, CKVEvent_APPMSG_COUNTRY::kSessionPlayerId);
       const int country = ReadField(*event, CKVEvent_APPMSG_COUNTRY::kCountry);
@@ -215,8 +291,12 @@ int SetupHandleEvent(CKVEvent* event) {
     case APPMSG_LOADGAME:
       if (!g_Run.host) g_Run.loadOrdered = true;
       return 1;
-    case 7:  // a newcomer: the host sends the file again
-      if (g_Run.host) g_Network->AnnounceSaveFile(g_Run.scenario.c_str(), static_cast<int>(g_Run.seed));
+    case kEventSettingsRequest:  // a newcomer, or a transfer's end: the host announces again
+      if (g_Run.host && event->GetOrigin().player == 0)
+        g_Network->AnnounceSaveFile(g_Run.scenario.c_str(), static_cast<int>(g_Run.seed));
+      return 3;
+    case kEventFileRequest:
+      if (g_Run.host) StartSender(*event);
       return 3;
     default:
       return 0;
@@ -501,6 +581,8 @@ int RunNetwork(const Options& options, std::FILE* out) {
       if (g_Network->GetSessionCount() > 0 && g_Network->JoinSession(name.c_str(), 0) == 0) break;
       platform::SleepMs(20);
     }
+    // The transfer writes the file the last mismatching announcement named, and empties it.
+    g_Run.receiver = std::make_unique<CSaveReceiver>([] { return std::exchange(g_Run.transferTarget, {}); });
     std::uint32_t requestedAt = 0;
     while (!g_Run.loadOrdered) {
       if (deadline.Passed()) return Fail("no load order in time: " + TableLine());
@@ -508,12 +590,22 @@ int RunNetwork(const Options& options, std::FILE* out) {
       Pass(lastPingTick);
       g_Network->RefreshPlayers();
       const SessionPlayer* own = g_Session->OwnPlayer();
+      // The file, while the copy here is not the announced one and no transfer runs.
+      if (g_Run.announced && !g_Run.fileMatches && !g_Run.receiver->IsReceiving() && own != nullptr &&
+          own->id == g_Session->ownId &&
+          (!g_Run.fileRequested || platform::MonotonicMs() - g_Run.transferHeardAt > 1000)) {
+        if (!g_Run.fileRequested) Print("fetching " + g_Run.scenario);
+        g_Run.fileRequested = true;
+        g_Run.transferHeardAt = platform::MonotonicMs();
+        SendTransferEvent(kEventFileRequest, g_Session->OwnIndex());
+      }
       // Asked again every half second until the host confirms it (a request that arrives
       // before the host lists this player is refused).
       if (g_Run.countryRequested && !g_Run.countryConfirmed &&
           platform::MonotonicMs() - requestedAt > 500)
         g_Run.countryRequested = false;
-      if (!g_Run.countryRequested && g_Run.announced && own != nullptr && own->id == g_Session->ownId) {
+      if (!g_Run.countryRequested && g_Run.announced && g_Run.fileMatches && own != nullptr &&
+          own->id == g_Session->ownId) {
         requestedAt = platform::MonotonicMs();
         auto* request = new CKVEvent_APPMSG_COUNTRY(APPMSG_COUNTRY, g_SystemId);
         request->Set(CKVEvent_APPMSG_COUNTRY::kSessionPlayerId, g_Session->ownId);
@@ -556,6 +648,8 @@ int RunNetwork(const Options& options, std::FILE* out) {
 
   // The load, the handshake and the start dialog.
   g_Run.setup = false;
+  g_Run.receiver.reset();
+  for (std::unique_ptr<CSaveSender>& sender : g_Run.senders) sender.reset();
   if (!game.Prepare(g_Run.scenario + ".kvg", g_Run.seed, true)) return Fail(game.Failure());
   bool confirmed = false;
   while (!g_Run.startTimer) {
