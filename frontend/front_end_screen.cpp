@@ -1,5 +1,6 @@
 #include "frontend/front_end_screen.h"
 
+#include "core/event.h"
 #include "core/text_database.h"
 #include "media/font.h"
 #include "media/graphics.h"
@@ -62,8 +63,13 @@ CFrontEndScreen::CFrontEndScreen(const char* backgroundFile) : CElement("Drawabl
 
 CFrontEndScreen::~CFrontEndScreen() = default;
 
-int CFrontEndScreen::HandleInput(CKVEvent* /*event*/) {
-  if (inputDelay_ > 0) {
+int CFrontEndScreen::HandleInput(CKVEvent* event) {
+  // The delay keeps a click or key meant for the screen before from reaching this one. What
+  // another machine sent meanwhile (the host's announcements on a join) passes and leaves
+  // the delay as it is: swallowed, a client would never learn the records announced before
+  // its screen came.
+  const bool received = event != nullptr && event->GetOrigin().player != 0;
+  if (inputDelay_ > 0 && !received) {
     --inputDelay_;
     return 3;
   }

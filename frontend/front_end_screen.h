@@ -26,7 +26,8 @@ class CFrontEndScreen : public CElement {
   CFrontEndScreen(const CFrontEndScreen&) = delete;
   CFrontEndScreen& operator=(const CFrontEndScreen&) = delete;
 
-  // 3 (swallowed) while the input delay lasts, else 0. Screens call it first and return
+  // 3 (swallowed) while the input delay lasts, else 0; an event received from another
+  // machine passes and leaves the delay as it is. Screens call it first and return
   // its answer when it is not 0. Their own answers: 0 not handled, 1 finished (the manager
   // then goes forward or back by the running flag), 3 consumed.
   virtual int HandleInput(CKVEvent* event);

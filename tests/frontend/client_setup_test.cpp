@@ -120,6 +120,24 @@ class ClientSetupTest : public NetworkSetupTest {
 using ClientSetup = ClientSetupTest;
 using SaveTransfer = ClientSetupTest;
 
+// What the host announces as a client's screen appears (its burst on a join) is kept, while
+// the pointer's first events still wait out the input delay.
+TEST_F(ClientSetup, ANewScreenKeepsWhatTheHostAnnouncesDuringItsInputDelay) {
+  Manager().ShowScreen(5);
+  ASSERT_NE(Screen(), nullptr);
+  CKVEvent_PLAYER_DATA e(_CKVEVT_PLAYER_DATA_, g_SystemId);
+  e.Set(CKVEvent_PLAYER_DATA::kPlayerIndex, 0);
+  e.Set(CKVEvent_PLAYER_DATA::kSessionPlayerId, static_cast<int>(host_.Id()));
+  WriteText(e, CKVEvent_PLAYER_DATA::kName, "Host");
+  e.Set(CKVEvent_PLAYER_DATA::kCountry, 7);
+  e.Set(CKVEvent_PLAYER_DATA::kPlayerCount, 2);
+  host_.Send(e);
+  EXPECT_TRUE(PumpUntil([] { return g_Session->players[0].country == 7; }));
+  EXPECT_EQ(Screen()->InputDelay(), CFrontEndScreen::kInputDelay);
+  Nudge();
+  EXPECT_EQ(Screen()->InputDelay(), CFrontEndScreen::kInputDelay - 1);
+}
+
 TEST_F(ClientSetup, WaitsForAMatchingFileAndFetchesOneItLacks) {
   // Before any announcement: the players' names, no shields.
   EXPECT_EQ(Screen()->Choice(), nullptr);
