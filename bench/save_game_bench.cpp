@@ -34,7 +34,12 @@ double Seconds(Clock::time_point from) {
   return std::chrono::duration<double>(Clock::now() - from).count();
 }
 
+// The world as the host and the headless driver read it: no country is the local player's,
+// whose in-game interface (a hundred pictures and the button bar) is made with its
+// country. An earlier benchmark's game leaves a local player registered; without this the
+// figures would depend on the order in which the benchmarks run.
 void ClearWorld() {
+  ClearControlTypes();
   delete g_CountryList;
   g_CountryList = new COwningList;
   ClearCountryTable();
