@@ -8,6 +8,10 @@
 int CAIBuildImprovementPlan::BaseValue(const CProvince* province, int buildingKind) {
   if (!province) return 0;
   const int level = province->GetBuildingLevel(buildingKind);
+  // A building at the top level can be raised no further. Rated as the others, it would be
+  // chosen, and its plan cancelled when the money came, again and again once a country's
+  // best-rated buildings stand at the top: its builder would never build again.
+  if (level >= kMaxBuildingLevel) return 0;
   switch (buildingKind) {
     case kBuildingChurch:
     case kBuildingCastle:

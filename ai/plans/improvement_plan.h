@@ -18,7 +18,8 @@ class CAIBuildImprovementPlan : public CAIFundedPlan {
   void Start() override;
   void OnMoneyReceived() override;
 
-  // The base value of the building kind's score in the province.
+  // The base value of the building kind's score in the province; 0 (never chosen) for a
+  // building at the top level.
   static int BaseValue(const CProvince* province, int buildingKind);
 
   int kind = 0;

@@ -421,12 +421,57 @@ TEST_F(AIBuilderTest, ImprovementScoresByKindAndLevel) {
   }
   // Above level 0 barracks and fortresses score as the others.
   province->buildingLevels[kBuildingBarrack] = 2;
-  province->buildingLevels[kBuildingFortress] = 14;
+  province->buildingLevels[kBuildingFortress] = 9;
   EXPECT_EQ(CAIBuildImprovementPlan::BaseValue(province, kBuildingBarrack), 13);
-  EXPECT_EQ(CAIBuildImprovementPlan::BaseValue(province, kBuildingFortress), 1);
+  EXPECT_EQ(CAIBuildImprovementPlan::BaseValue(province, kBuildingFortress), 6);
   province->harbourValue = kBalticNorth;
   province->buildingLevels[kBuildingHarbour] = 4;
   EXPECT_EQ(CAIBuildImprovementPlan::BaseValue(province, kBuildingHarbour), 11);
+}
+
+// A building at the top level scores 0 and draws nothing, whatever the province's bases: a
+// builder whose best-rated buildings all stood at the top chose them for ever, each plan
+// cancelled when its money came, and never built again.
+TEST_F(AIBuilderTest, BuildingsAtTheTopLevelAreNeverChosen) {
+  for (int p : {kCapitalA, kMidA, kFortA}) {
+    CProvince* province = GetProvince(p);
+    province->buildingLevels.fill(kMaxBuildingLevel);
+    province->tradeBase = 30;
+    province->grainBase = 30;
+    province->taxBase = 30;
+    province->harbourValue = kBalticNorth;
+  }
+  CProvince* mid = GetProvince(kMidA);
+  CAIBuildImprovementPlan plan(king_.get());
+  for (int kind = 0; kind < kBuildingKindCount; ++kind) {
+    EXPECT_EQ(CAIBuildImprovementPlan::BaseValue(mid, kind), 0) << kind;
+    const auto before = platform::GameRandState();
+    plan.SetTarget(mid, kind);
+    EXPECT_EQ(plan.score, 0.0f) << kind;
+    EXPECT_EQ(platform::GameRandState(), before) << kind;
+  }
+  // One church below the top is the only choice, every time.
+  mid->buildingLevels[kBuildingChurch] = kMaxBuildingLevel - 1;
+  EXPECT_EQ(CAIBuildImprovementPlan::BaseValue(mid, kBuildingChurch), 6);
+  Fund(500.0f);
+  builder_->Start();
+  NextDay();
+  ASSERT_NE(Child(), nullptr);
+  EXPECT_EQ(Child()->TargetId(), kMidA);
+  EXPECT_EQ(Child()->kind, kBuildingChurch);
+  NextDay();
+  EXPECT_EQ(requests_, (std::vector<std::pair<int, int>>{{kMidA, kBuildingChurch}}));
+  // With every building at the top no plan is made, and the planning goes on.
+  mid->buildingLevels[kBuildingChurch] = kMaxBuildingLevel;
+  requests_.clear();
+  for (CAIAgent* child : Snapshot<CAIAgent*>(builder_->children)) child->Cancel();
+  builder_->PlanImprovement();
+  EXPECT_EQ(Child(), nullptr);
+  EXPECT_GE(WakeUps(), 1);
+  Days(90);
+  EXPECT_EQ(Child(), nullptr);
+  EXPECT_TRUE(requests_.empty());
+  EXPECT_GE(WakeUps(), 1);
 }
 
 TEST_F(AIBuilderTest, WithoutAProvinceTheNextWakeUpIsStillScheduled) {
