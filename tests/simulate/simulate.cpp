@@ -300,13 +300,15 @@ AIFigures g_YearFigures;
 
 // The idle figure: a computer country that went two game years or more on end at peace with
 // everybody, owning provinces, without finishing a building level. A run in which its treasury never reached a
-// building's price excuses it instead (named in the closing note).
+// building's price excuses it instead (named in the closing note), and so does every building
+// of its provinces standing at the top level (a harbour only where there is a sea link).
 constexpr int kIdleDays = 2 * 12 * 30;
 struct QuietRun {
   int days = 0;
   bool priceReached = false;
   bool idle = false;
   bool excused = false;
+  bool builtUp = false;
   std::string tag;
 };
 std::array<QuietRun, kCountrySlotCount> g_QuietRuns;
@@ -350,6 +352,19 @@ void CountForFigures(const CKVEvent& event) {
   }
 }
 
+// Whether some building of the country's provinces can still be raised a level.
+bool HasBuildingToRaise(const CCountry& country) {
+  for (int number : country.ownedprovinces) {
+    const CProvince* province = GetProvince(number);
+    if (!province) continue;
+    for (int building = 0; building < kBuildingKindCount; ++building) {
+      if (building == kBuildingHarbour && province->harbourValue == 0) continue;
+      if (province->GetBuildingLevel(building) < kMaxBuildingLevel) return true;
+    }
+  }
+  return false;
+}
+
 // One day of every computer country's quiet run.
 void CountQuietDay() {
   for (CCountry* country : g_Countries) {
@@ -362,6 +377,13 @@ void CountQuietDay() {
     if (country->IsAtWarWithAnyone() || country->ownedprovinces.IsEmpty()) {
       run.days = 0;
       run.priceReached = false;
+      continue;
+    }
+    // Nothing left to build is not idleness.
+    if (!HasBuildingToRaise(*country)) {
+      run.days = 0;
+      run.priceReached = false;
+      run.builtUp = true;
       continue;
     }
     ++run.days;
@@ -413,6 +435,25 @@ void PrintFigures(std::FILE* out, const std::string& label, const AIFigures& f, 
       std::fprintf(out, "ai note %s was at peace two years without building: its treasury never "
                         "reached a building's price\n", run.tag.c_str());
     }
+  }
+  std::string idleTags;
+  for (const QuietRun& run : g_QuietRuns) {
+    if (run.idle) idleTags += " " + run.tag;
+  }
+  if (!idleTags.empty()) {
+    std::fprintf(out, "ai note idle at peace with a building's price in the treasury:%s\n",
+                 idleTags.c_str());
+  }
+  int builtUp = 0;
+  std::string builtUpTags;
+  for (const QuietRun& run : g_QuietRuns) {
+    if (!run.builtUp) continue;
+    ++builtUp;
+    builtUpTags += " " + run.tag;
+  }
+  if (builtUp > 0) {
+    std::fprintf(out, "ai note %d countries had every building of their provinces at the top "
+                      "level:%s\n", builtUp, builtUpTags.c_str());
   }
 }
 
