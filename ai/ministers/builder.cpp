@@ -58,7 +58,13 @@ void CAIBuilder::OnWarDeclared(CCountry* declaring, CCountry* declaredUpon) {
 }
 
 void CAIBuilder::PlanImprovement() {
-  if (!children.IsEmpty() || !owner || owner->IsAtWarWithAnyone()) return;
+  if (!children.IsEmpty() || !owner) return;
+  if (owner->IsAtWarWithAnyone()) {
+    // A war can end without a peace that names this country: its last enemy annexed by a
+    // third country. One wake-up kept pending finds the country at peace then.
+    if (pendingWakeUps_ == 0) ScheduleNextPlanning(15 + platform::GameRand() % 30);
+    return;
+  }
   CAIKing* king = GetKing();
   CAIBuildImprovementPlan probe(king);
   probe.SetParent(this);
@@ -84,5 +90,7 @@ void CAIBuilder::PlanImprovement() {
     AdoptChild(plan);
     plan->Start();
   }
-  ScheduleNextPlanning(15 + platform::GameRand() % 30);
+  // With nothing to plan, one wake-up of its own pending is enough: a peace with one pending
+  // would otherwise start a second chain that no waiting plan ever ends.
+  if (bestProvince || pendingWakeUps_ == 0) ScheduleNextPlanning(15 + platform::GameRand() % 30);
 }

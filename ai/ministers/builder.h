@@ -19,9 +19,9 @@ class CAIBuilder : public CAICompositeAgent {
   void OnPeace(CCountry* first, CCountry* second) override;
   void OnWarDeclared(CCountry* declaring, CCountry* declaredUpon) override;
 
-  // Nothing while a plan is under way or the country is at war; otherwise starts a plan for
-  // the best building (when one scores at least 1) and schedules the next planning in 15 to
-  // 44 days.
+  // Nothing while a plan is under way; at war only a wake-up in 15 to 44 days when none is
+  // pending. At peace starts a plan for the best building (when one scores at least 1) and
+  // schedules the next planning in 15 to 44 days (without a plan, only when none is pending).
   void PlanImprovement();
   int PendingWakeUps() const { return pendingWakeUps_; }
 

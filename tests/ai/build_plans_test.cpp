@@ -522,9 +522,13 @@ TEST_F(AIBuilderTest, AWarCancelsThePlanAndNothingStartsUntilPeace) {
   War(true);
   builder_->OnWarDeclared(b_, a_);
   EXPECT_EQ(Child(), nullptr);
-  Days(60);
-  EXPECT_EQ(Child(), nullptr);
-  EXPECT_EQ(WakeUps(), 0);
+  // At war nothing is planned; a single wake-up stays pending.
+  for (int month = 0; month < 6; ++month) {
+    Days(30);
+    EXPECT_EQ(Child(), nullptr);
+    EXPECT_EQ(WakeUps(), 1);
+    EXPECT_EQ(builder_->PendingWakeUps(), 1);
+  }
   // Another country's peace changes nothing, nor a peace while another war goes on; the
   // country's peace with everybody plans again.
   builder_->OnPeace(b_, c_);
@@ -536,7 +540,41 @@ TEST_F(AIBuilderTest, AWarCancelsThePlanAndNothingStartsUntilPeace) {
   War(false, c_);
   builder_->OnPeace(c_, a_);
   EXPECT_NE(Child(), nullptr);
+  EXPECT_EQ(WakeUps(), 2);
+}
+
+// A war that ends without a peace naming the country (its last enemy annexed by a third, a
+// peace of B and C as the notices tell it) was the end of the builder's planning for good.
+TEST_F(AIBuilderTest, AWarEndedByAThirdCountryIsNoticedAtTheNextWakeUp) {
+  Fund(500.0f);
+  builder_->Start();
+  War(true);
+  builder_->OnWarDeclared(a_, b_);
+  Days(90);
+  ASSERT_EQ(Child(), nullptr);
+  War(false);
+  builder_->OnPeace(b_, c_);
+  EXPECT_EQ(Child(), nullptr);
+  Days(44);
+  ASSERT_NE(Child(), nullptr);
+  EXPECT_FALSE(requests_.empty());
+}
+
+// A country with nothing to build keeps a single wake-up pending however often peace comes.
+TEST_F(AIBuilderTest, WithNothingToBuildPeacesAddNoWakeUps) {
+  for (int p : {kCapitalA, kMidA, kFortA}) GetProvince(p)->buildingLevels.fill(kMaxBuildingLevel);
+  builder_->Start();
+  for (int round = 0; round < 5; ++round) {
+    War(true);
+    builder_->OnWarDeclared(a_, b_);
+    Days(20);
+    War(false);
+    builder_->OnPeace(a_, b_);
+    Days(20);
+  }
+  EXPECT_EQ(Child(), nullptr);
   EXPECT_EQ(WakeUps(), 1);
+  EXPECT_EQ(builder_->PendingWakeUps(), 1);
 }
 
 TEST_F(AIBuilderTest, APlanCancelledAtPeaceIsFollowedByAnotherWithin44Days) {

@@ -9,7 +9,7 @@ set(_days 18000)  # 50 game years of 360 days
 set(_expected_saves 10)
 
 # The floors, about half of the lowest of the three seeds (wars 57, captures 7, sieges 3,
-# annexations 5, levels 2542, armies 7453 over the fifty years). Conquests stay rare: the
+# annexations 5, levels 2308, armies 7453 over the fifty years). Conquests stay rare: the
 # computer players never offer peace, so most wars last to the end without a province lost.
 set(_floor_wars 28)
 set(_floor_captures 3)
@@ -18,10 +18,11 @@ set(_floor_annexations 2)
 set(_floor_levels 1250)
 set(_floor_armies 3700)
 # Countries at peace two years or more without building though their treasury reached a
-# building's price: the runs give 19 to 32 (the builders finish fewer levels each year after
-# about the twentieth, while the treasuries keep growing). The ceiling keeps it from getting
-# worse; it is to come down to 0.
-set(_ceiling_idle 40)
+# building's price and some building of theirs stood below the top level: none in the runs.
+# The levels a year fall after about the twentieth year all the same (2308 to 3275 over the
+# fifty years): the countries at peace have raised every building to the top by the
+# fortieth (23 to 30 of them, named in the closing note), and a country at war builds nothing.
+set(_ceiling_idle 0)
 # Agent events per game day and live King, in percent: the last five years over years 2 to 6
 # (the seeds give 88 to 138: wars that never end keep their plans, a step up, then flat), and
 # over the five years before them (about 100). A multiplying wake-up chain grows without end.
