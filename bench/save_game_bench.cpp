@@ -13,6 +13,7 @@
 #include "core/object_id.h"
 #include "core/parse_context.h"
 #include "core/tokenizer.h"
+#include "media/picture.h"
 #include "platform/paths.h"
 #include "world/session/block_reading.h"
 #include "world/country/country.h"
@@ -53,6 +54,9 @@ void ClearWorld() {
 bool PrepareWorld() {
   static bool ready = [] {
     if (!platform::DataFileExists(kScenario)) return false;
+    // The program holds the placeholder picture from start-up to shutdown, so that the
+    // pictures made with the world take its image from the cache.
+    if (!g_PlaceholderPicture) g_PlaceholderPicture = new CPicture();
     // The readers' notices (65 countries without a computer player each load) stay out of
     // the timing.
     SetLogLineSink([](const char*) {});

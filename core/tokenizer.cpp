@@ -235,7 +235,7 @@ int CTokenizer::Next() {
     lookAhead_ = false;
     return lastResult_;
   }
-  // Neither open for reading nor ever was: nothing to read.
+  // Not open for reading: nothing to read.
   if (!buffer_) return 0;
   const unsigned char* data = buffer_.get();
   std::size_t pos = bufferPos_;
