@@ -182,6 +182,9 @@ class CAIAgent : public CAIEventReceiver {
 
   // Move orders. PlanUnitPath answers these.
   enum PathAnswer : int { kOrdered = 0, kNothingToOrder = 1, kNoPath = 2, kNotFree = 3 };
+  // One move request per province to the unit server, handled here at once: the first a
+  // new destination, the others waypoints.
+  static void RequestMoves(const CObjectId& unit, const std::vector<int>& provinces);
   // Finds the path with the finder, leaves out its last `drop` provinces and asks the unit
   // server for each of the rest (the first a new destination, the others waypoints).
   int PlanUnitPath(CUnit* unit, int destination, CPathFinder& finder, int drop);

@@ -30,9 +30,11 @@ std::vector<int> PathWithoutLast(const CPathFinder& finder, int drop) {
   return provinces;
 }
 
-// One move request per province, handled here at once: the first a new destination, the
-// others waypoints.
-void RequestMoves(const CObjectId& unit, const std::vector<int>& provinces) {
+bool IsLandProvince(const CProvince* province) { return province && province->IsLand(); }
+
+}  // namespace
+
+void CAIAgent::RequestMoves(const CObjectId& unit, const std::vector<int>& provinces) {
   bool first = true;
   for (int province : provinces) {
     auto* order = new CKVEvent_UNITMOVE_ADD_DEST(_CKVEVT_UNITMOVE_ADD_DEST_, g_UnitServerId);
@@ -45,10 +47,6 @@ void RequestMoves(const CObjectId& unit, const std::vector<int>& provinces) {
     first = false;
   }
 }
-
-bool IsLandProvince(const CProvince* province) { return province && province->IsLand(); }
-
-}  // namespace
 
 int CAIAgent::PlanUnitPath(CUnit* unit, int destination, CPathFinder& finder, int drop) {
   if (!unit) return kNotFree;

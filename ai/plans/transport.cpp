@@ -1,36 +1,14 @@
 #include "ai/plans/transport.h"
 
-#include <cstdint>
-
 #include "ai/agents/king.h"
-#include "core/event.h"
-#include "core/event_payloads.h"
-#include "core/event_types.h"
 #include "world/country/country.h"
 #include "world/map/path_finder.h"
 #include "world/map/province.h"
 #include "world/units/land_unit.h"
 #include "world/units/naval_unit.h"
 #include "world/units/unit.h"
-#include "world/units/unit_server.h"
 
 namespace {
-
-// One move request per province, handled here at once: the first a new destination, the
-// others waypoints.
-void RequestMoves(const CObjectId& unit, const std::vector<int>& provinces) {
-  bool first = true;
-  for (int province : provinces) {
-    auto* order = new CKVEvent_UNITMOVE_ADD_DEST(_CKVEVT_UNITMOVE_ADD_DEST_, g_UnitServerId);
-    order->Set(CKVEvent_UNITMOVE_ADD_DEST::kUnit, unit);
-    order->Set(CKVEvent_UNITMOVE_ADD_DEST::kTarget, province);
-    order->Set(CKVEvent_UNITMOVE_ADD_DEST::kNewDestination, static_cast<std::uint8_t>(first ? 1 : 0));
-    order->SetSendFlag(false);
-    order->SetHandleLocallyFlag(true);
-    DispatchAndDeleteEvent(order);
-    first = false;
-  }
-}
 
 bool IsLandId(int province) {
   const CProvince* record = GetProvince(province);
