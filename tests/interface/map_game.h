@@ -17,6 +17,7 @@
 #include "world/session/game_session.h"
 #include "world/session/scenario_info.h"
 #include "world/session/world_start.h"
+#include "world/units/unit.h"
 
 namespace interface_test {
 
@@ -90,6 +91,14 @@ class MapGame {
       return g_ScenarioInfo->nationOrder.front();
     }
     return 0;
+  }
+
+  // The first of the country's armies that stands in a province; null when there is none.
+  static CUnit* FirstArmy(const CCountry& country) {
+    for (CUnit* unit : country.units) {
+      if (unit->IsLandUnit() && unit->GetLocation()) return unit;
+    }
+    return nullptr;
   }
 
  private:

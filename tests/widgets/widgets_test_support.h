@@ -21,28 +21,13 @@
 #include "media/sound.h"
 #include "platform/display.h"
 #include "platform/timer.h"
+#include "tests/support/recording_sound.h"
 #include "tests/support/test_support.h"
 #include "widgets/widget_input.h"
 
 namespace widgets_test {
 
-// Records every effect played.
-class RecordingSound : public CSoundBase {
- public:
-  bool Load(int, const char*, bool) override { return true; }
-  void Release(int) override {}
-  void Play(int index, int, int, int) override { played.push_back(index); }
-  void PlayEffect(int index) override { played.push_back(index); }
-  void Stop(int) override {}
-  void Pause(int) override {}
-  void Resume(int) override {}
-  void SetFrequency(int, int) override {}
-  void SetPan(int, int) override {}
-  void SetVolume(int, int) override {}
-  bool IsPlaying(int) override { return false; }
-
-  std::vector<int> played;
-};
+using testing_support::RecordingSound;
 
 inline widget_input::MouseState& Mouse() {
   static widget_input::MouseState state;

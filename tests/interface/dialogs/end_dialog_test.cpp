@@ -7,26 +7,22 @@
 #include <string>
 #include <vector>
 
-#include "core/draw_list.h"
 #include "core/event.h"
 #include "core/event_payloads.h"
 #include "core/event_types.h"
-#include "core/game_settings.h"
-#include "core/receivers.h"
 #include "core/scheduler.h"
 #include "core/text_database.h"
 #include "interface/dialogs/end_dialog.h"
 #include "interface/dialogs/text_key_dialog.h"
 #include "interface/player/player_country.h"
-#include "media/font.h"
 #include "media/sound.h"
+#include "tests/interface/desktop_game.h"
 #include "tests/interface/interface_test_support.h"
-#include "tests/interface/map_game.h"
+#include "tests/support/recording_sound.h"
 #include "widgets/desktop.h"
 #include "widgets/scroll_list.h"
 #include "widgets/text_button.h"
 #include "widgets/text_label.h"
-#include "widgets/window_spans.h"
 #include "world/country/country.h"
 #include "world/country/tags.h"
 #include "world/session/game_listener.h"
@@ -37,46 +33,11 @@ namespace {
 
 using interface_test::InputEvent;
 
-class RecordingSound : public CSoundBase {
- public:
-  bool Load(int, const char*, bool) override { return true; }
-  void Release(int) override {}
-  void Play(int index, int, int, int) override { played.push_back(index); }
-  void PlayEffect(int index) override { played.push_back(index); }
-  void Stop(int) override {}
-  void Pause(int) override {}
-  void Resume(int) override {}
-  void SetFrequency(int, int) override {}
-  void SetPan(int, int) override {}
-  void SetVolume(int, int) override {}
-  bool IsPlaying(int) override { return false; }
-  std::vector<int> played;
-};
-
-class EndDialogTest : public interface_test::ScreenTest {
+class EndDialogTest : public interface_test::DesktopGameTest {
  protected:
   void SetUp() override {
-    ScreenTest::SetUp();
-    StartScreen();
-    ASSERT_TRUE(g_TextDatabase.Load(0));
-    g_FontRegistry = new CFontRegistry;
-    LoadStartupFonts();
-    LoadButtonSkins();
-    g_GameSettings = new CGameSettings;
-    AllocWindowSpans();
-    ResetWindowSpans();
-    g_WindowTiles16 = new CWindowTiles;
-    g_WindowTiles16->Load(16);
-    g_WindowTiles8 = new CWindowTiles;
-    g_WindowTiles8->Load(8);
-    g_DrawList = new CDrawList;
-    g_Desktop = new CDesktop;
-    g_Sound = &sound_;
-    RegisterPlayerCountry();
-    ASSERT_TRUE(game_.Start()) << game_.Failure();
-    player_ = PlayerCountry();
-    ASSERT_NE(player_, nullptr);
-    receivers::Registered().isGameRunning = [] { return true; };
+    DesktopGameTest::SetUp();
+    if (HasFatalFailure()) return;
     for (int id = 1; id < kCountrySlotCount; ++id) {
       if (!g_Countries[id]) continue;
       countries_.push_back(id);
@@ -85,27 +46,10 @@ class EndDialogTest : public interface_test::ScreenTest {
     ASSERT_GE(countries_.size(), 7u) << "the scenario has too few countries";
   }
   void TearDown() override {
-    receivers::Registered().isGameRunning = nullptr;
-    game_.Stop();
-    UnregisterPlayerCountry();
+    DesktopGameTest::TearDown();
     g_Sound = nullptr;
-    delete g_Desktop;
-    g_Desktop = nullptr;
-    delete g_DrawList;
-    g_DrawList = nullptr;
-    delete g_WindowTiles16;
-    g_WindowTiles16 = nullptr;
-    delete g_WindowTiles8;
-    g_WindowTiles8 = nullptr;
-    FreeWindowSpans();
-    delete g_GameSettings;
-    g_GameSettings = nullptr;
-    FreeButtonSkins();
-    DestroyStartupFonts();
-    delete g_FontRegistry;
-    g_FontRegistry = nullptr;
-    ScreenTest::TearDown();
   }
+  void BeforeStart() override { g_Sound = &sound_; }
   // The countries other than the player's, in id order.
   std::vector<int> Others() const {
     std::vector<int> others;
@@ -136,12 +80,7 @@ class EndDialogTest : public interface_test::ScreenTest {
   // A press and release on the dialog's button.
   static int ClickButton(CRankingDialog& dialog) {
     CTextButton* button = dialog.Button();
-    if (!button) return -1;
-    const int x = dialog.X() + button->X() + button->GetWidth() / 2;
-    const int y = dialog.Y() + button->Y() + button->GetHeight() / 2;
-    PlaceMouse(x, y);
-    dialog.HandleEvent(InputEvent(_CKVEVT_MOUSELBDOWN_, x, y).get());
-    return dialog.HandleEvent(InputEvent(_CKVEVT_MOUSELBUP_, x, y).get());
+    return button ? DesktopGameTest::ClickButton(dialog, *button) : -1;
   }
   static int WindowsShown() {
     int count = 0;
@@ -149,8 +88,7 @@ class EndDialogTest : public interface_test::ScreenTest {
     return count;
   }
   static void Screenshot(const char* name) {
-    g_BackBuffer->Fill(0);
-    g_DrawList->DrawAll();
+    DrawFrame();
     EXPECT_TRUE(interface_test::WriteBackBuffer(name));
   }
   static void AddText(const char* key, const char* text) {
@@ -159,9 +97,7 @@ class EndDialogTest : public interface_test::ScreenTest {
     g_TextDatabase.Insert(key, copy);
   }
 
-  RecordingSound sound_;
-  interface_test::MapGame game_;
-  CPlayerCountry* player_ = nullptr;
+  testing_support::RecordingSound sound_;
   std::vector<int> countries_;
 };
 
@@ -251,7 +187,7 @@ TEST_F(EndDialogTest, TheGameListenersEndShowsTheDialogAndAClickEndsTheGame) {
   CTextButton* button = dialog->Button();
   const int x = dialog->X() + button->X() + button->GetWidth() / 2;
   const int y = dialog->Y() + button->Y() + button->GetHeight() / 2;
-  PlaceMouse(x, y);
+  MoveMouse(x, y);
   g_Desktop->HandleEvent(InputEvent(_CKVEVT_MOUSELBDOWN_, x, y).get());
   g_Desktop->HandleEvent(InputEvent(_CKVEVT_MOUSELBUP_, x, y).get());
   EXPECT_EQ(WindowsShown(), 0);

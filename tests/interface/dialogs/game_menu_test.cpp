@@ -8,19 +8,17 @@
 #include <random>
 #include <string>
 
-#include "core/draw_list.h"
 #include "core/event.h"
 #include "core/game_clock.h"
 #include "core/game_settings.h"
 #include "core/receivers.h"
-#include "core/text_database.h"
 #include "interface/dialogs/file_dialog.h"
 #include "interface/dialogs/game_menu.h"
 #include "interface/dialogs/game_options_window.h"
 #include "interface/player/player_country.h"
-#include "media/font.h"
 #include "media/picture.h"
 #include "platform/paths.h"
+#include "tests/interface/desktop_screen.h"
 #include "tests/interface/interface_test_support.h"
 #include "widgets/desktop.h"
 #include "widgets/edit_box.h"
@@ -39,34 +37,24 @@ namespace {
 
 using interface_test::InputEvent;
 
-widget_input::MouseState g_Mouse;
-
-class DialogTest : public interface_test::ScreenTest {
+// The menu and its pages have no window frames.
+class DialogTest : public interface_test::DesktopScreenTest {
  protected:
+  DialogTest() : DesktopScreenTest(false) {}
+
   void SetUp() override {
-    ScreenTest::SetUp();
-    StartScreen();
-    ASSERT_TRUE(g_TextDatabase.Load(0));
-    g_FontRegistry = new CFontRegistry;
-    LoadStartupFonts();
-    LoadButtonSkins();
-    g_DrawList = new CDrawList;
-    g_Desktop = new CDesktop;
+    DesktopScreenTest::SetUp();
+    if (HasFatalFailure()) return;
     g_GameClock = new CGameClock(15);
     g_GameSettings = new CGameSettings;
     receivers::ResetHooks();
     widget_services::ResetHooks();
     receivers::Registered().isGameRunning = [] { return true; };
-    g_Mouse = {};
-    widget_input::SetMouseSource([] { return g_Mouse; });
     testing_support::ClearBoxes();
   }
   void TearDown() override {
     CloseGameMenu();
-    delete g_Desktop;
-    g_Desktop = nullptr;
-    delete g_DrawList;
-    g_DrawList = nullptr;
+    DesktopScreenTest::TearDown();
     delete g_GameClock;
     g_GameClock = nullptr;
     delete g_GameSettings;
@@ -75,26 +63,16 @@ class DialogTest : public interface_test::ScreenTest {
     game::SetModeHooks({});
     receivers::ResetHooks();
     widget_services::ResetHooks();
-    FreeButtonSkins();
-    DestroyStartupFonts();
-    delete g_FontRegistry;
-    g_FontRegistry = nullptr;
-    widget_input::SetMouseSource(nullptr);
-    ScreenTest::TearDown();
   }
   // A press and a release at the point, offered as the router offers them.
   static int ClickMenu(int x, int y) {
-    g_Mouse.x = x;
-    g_Mouse.y = y;
-    PlaceMouse(x, y);
+    MoveMouse(x, y);
     receivers::ModalDialogHandleEvent(InputEvent(_CKVEVT_MOUSELBDOWN_, x, y).get());
     return receivers::ModalDialogHandleEvent(InputEvent(_CKVEVT_MOUSELBUP_, x, y).get());
   }
   template <class T>
   static int Click(T& target, int x, int y) {
-    g_Mouse.x = x;
-    g_Mouse.y = y;
-    PlaceMouse(x, y);
+    MoveMouse(x, y);
     target.HandleEvent(InputEvent(_CKVEVT_MOUSELBDOWN_, x, y).get());
     return target.HandleEvent(InputEvent(_CKVEVT_MOUSELBUP_, x, y).get());
   }

@@ -1,49 +1,25 @@
-// The screen of the message displays' tests: the start-up fonts, the button skins, both
-// window tiles, the window spans, the draw list, a desktop, a mouse the test places and the
+// The screen of the message displays' tests: the desktop screen of desktop_screen.h and the
 // game clock; the message types' flags are restored after each test.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <array>
 
-#include "core/draw_list.h"
 #include "core/event.h"
 #include "core/event_types.h"
 #include "core/game_clock.h"
-#include "core/text_database.h"
 #include "interface/messages/message_types.h"
-#include "media/font.h"
-#include "media/graphics.h"
+#include "tests/interface/desktop_screen.h"
 #include "tests/interface/interface_test_support.h"
-#include "widgets/desktop.h"
-#include "widgets/framed_window.h"
-#include "widgets/text_button.h"
-#include "widgets/widget_input.h"
-#include "widgets/window_spans.h"
 
 namespace interface_test {
 
-inline widget_input::MouseState g_MessageMouse;
-
-class MessageScreenTest : public ScreenTest {
+class MessageScreenTest : public DesktopScreenTest {
  protected:
   void SetUp() override {
-    ScreenTest::SetUp();
-    StartScreen();
-    ASSERT_TRUE(g_TextDatabase.Load(0));
-    g_FontRegistry = new CFontRegistry;
-    LoadStartupFonts();
-    LoadButtonSkins();
-    g_WindowTiles16 = new CWindowTiles;
-    g_WindowTiles16->Load(16);
-    g_WindowTiles8 = new CWindowTiles;
-    g_WindowTiles8->Load(8);
-    AllocWindowSpans();
-    g_DrawList = new CDrawList;
-    g_Desktop = new CDesktop;
+    DesktopScreenTest::SetUp();
+    if (HasFatalFailure()) return;
     ResetViewState();
-    g_MessageMouse = {};
-    widget_input::SetMouseSource([] { return g_MessageMouse; });
     g_GameClock = new CGameClock(15);
     savedFlags_ = g_MessageTypeFlags;
   }
@@ -52,22 +28,7 @@ class MessageScreenTest : public ScreenTest {
     MessageDisplaysForUpdate() = {};
     delete g_GameClock;
     g_GameClock = nullptr;
-    delete g_Desktop;
-    g_Desktop = nullptr;
-    delete g_DrawList;
-    g_DrawList = nullptr;
-    FreeWindowSpans();
-    for (CWindowTiles** tiles : {&g_WindowTiles16, &g_WindowTiles8}) {
-      (*tiles)->Free();
-      delete *tiles;
-      *tiles = nullptr;
-    }
-    FreeButtonSkins();
-    DestroyStartupFonts();
-    delete g_FontRegistry;
-    g_FontRegistry = nullptr;
-    widget_input::SetMouseSource(nullptr);
-    ScreenTest::TearDown();
+    DesktopScreenTest::TearDown();
   }
   static MessageBoxRequest Request(int type, int value) {
     MessageBoxRequest r;

@@ -5,13 +5,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/draw_list.h"
 #include "core/event.h"
 #include "core/game_clock.h"
 #include "core/keywords.h"
-#include "core/text_database.h"
 #include "interface/player/button_area.h"
-#include "media/font.h"
+#include "tests/interface/desktop_screen.h"
 #include "tests/interface/interface_test_support.h"
 #include "widgets/desktop.h"
 #include "widgets/text_button.h"
@@ -27,21 +25,14 @@ struct RecordingTarget : CButtonCommandTarget {
   std::vector<int> calls;
 };
 
-widget_input::MouseState g_Mouse;
-
-class ButtonAreaTest : public interface_test::ScreenTest {
+// The button area has no window frames.
+class ButtonAreaTest : public interface_test::DesktopScreenTest {
  protected:
+  ButtonAreaTest() : DesktopScreenTest(false) {}
+
   void SetUp() override {
-    ScreenTest::SetUp();
-    StartScreen();
-    ASSERT_TRUE(g_TextDatabase.Load(0));
-    g_FontRegistry = new CFontRegistry;
-    LoadStartupFonts();
-    LoadButtonSkins();
-    g_DrawList = new CDrawList;
-    g_Desktop = new CDesktop;
-    g_Mouse = {};
-    widget_input::SetMouseSource([] { return g_Mouse; });
+    DesktopScreenTest::SetUp();
+    if (HasFatalFailure()) return;
     folder_ = std::string("test_buttons_") +
               ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::create_directories(folder_);
@@ -49,18 +40,9 @@ class ButtonAreaTest : public interface_test::ScreenTest {
   }
   void TearDown() override {
     area_.reset();
-    delete g_Desktop;
-    g_Desktop = nullptr;
-    delete g_DrawList;
-    g_DrawList = nullptr;
-    FreeButtonSkins();
-    DestroyStartupFonts();
-    delete g_FontRegistry;
-    g_FontRegistry = nullptr;
-    widget_input::SetMouseSource(nullptr);
+    DesktopScreenTest::TearDown();
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
-    ScreenTest::TearDown();
   }
   std::string Write(const std::string& text) {
     std::ofstream(folder_ + "/buttons.txt", std::ios::binary) << text;
@@ -222,7 +204,7 @@ TEST_F(ButtonAreaTest, AnUpGroupStaysPressedAndReleasesTheOthers) {
   area_->GetButton(4)->SetDown();
   area_->GetButton(5)->SetDown();
   group->SetPosition(100, 500);
-  g_Mouse = {110, 510, true};
+  mouse_ = {110, 510, true};
   EXPECT_EQ(group->HandleEvent(InputEvent(_CKVEVT_MOUSELBDOWN_, 110, 510).get()), 3);
   EXPECT_EQ(group->HandleEvent(InputEvent(_CKVEVT_MOUSELBUP_, 110, 510).get()), 3);
   EXPECT_EQ(target.calls, (std::vector<int>{2}));
@@ -276,7 +258,7 @@ TEST_F(ButtonAreaTest, HoldRepeatsFasterTheLongerItIsHeld) {
   RecordingTarget target;
   zoom->SetCommandTarget(&target);
   zoom->SetPosition(100, 500);
-  g_Mouse = {110, 510, true};
+  mouse_ = {110, 510, true};
   zoom->HandleEvent(InputEvent(_CKVEVT_MOUSELBDOWN_, 110, 510).get());
   ASSERT_TRUE(zoom->IsDown());
   std::vector<int> perTick;
@@ -290,7 +272,7 @@ TEST_F(ButtonAreaTest, HoldRepeatsFasterTheLongerItIsHeld) {
                                      2, 2, 2, 2, 2, 2, 2, 3};
   EXPECT_EQ(perTick, expected);
   // Let go: the counter starts again.
-  g_Mouse.leftButtonDown = false;
+  mouse_.leftButtonDown = false;
   CKVEventPlain loop(_CKVEVT_TIMER_TICK_LOOP_, g_SystemId);
   zoom->HandleEvent(&loop);
   zoom->HandleEvent(&loop);

@@ -22,6 +22,7 @@
 #include "media/sound.h"
 #include "tests/interface/interface_test_support.h"
 #include "tests/interface/map_game.h"
+#include "tests/support/recording_sound.h"
 #include "world/map/path_arrow.h"
 #include "world/map/province.h"
 #include "world/session/save_services.h"
@@ -35,22 +36,6 @@ namespace {
 
 using interface_test::InputEvent;
 
-class RecordingSound : public CSoundBase {
- public:
-  bool Load(int, const char*, bool) override { return true; }
-  void Release(int) override {}
-  void Play(int index, int, int, int) override { played.push_back(index); }
-  void PlayEffect(int index) override { played.push_back(index); }
-  void Stop(int) override {}
-  void Pause(int) override {}
-  void Resume(int) override {}
-  void SetFrequency(int, int) override {}
-  void SetPan(int, int) override {}
-  void SetVolume(int, int) override {}
-  bool IsPlaying(int) override { return false; }
-  std::vector<int> played;
-};
-
 class SelectionTest : public interface_test::ScreenTest {
  protected:
   void SetUp() override {
@@ -63,12 +48,7 @@ class SelectionTest : public interface_test::ScreenTest {
     ASSERT_TRUE(game_.Start()) << game_.Failure();
     player_ = PlayerCountry();
     ASSERT_NE(player_, nullptr);
-    for (CUnit* unit : player_->units) {
-      if (unit->IsLandUnit() && unit->GetLocation()) {
-        army_ = unit;
-        break;
-      }
-    }
+    army_ = interface_test::MapGame::FirstArmy(*player_);
     ASSERT_NE(army_, nullptr);
     const CMapPoint centre = army_->GetLocation()->GetCenter();
     SetViewCenter(centre.x, centre.y);
@@ -113,7 +93,7 @@ class SelectionTest : public interface_test::ScreenTest {
     return std::nullopt;
   }
 
-  RecordingSound sound_;
+  testing_support::RecordingSound sound_;
   interface_test::MapGame game_;
   CPlayerCountry* player_ = nullptr;
   CUnit* army_ = nullptr;

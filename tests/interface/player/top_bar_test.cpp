@@ -5,12 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "core/draw_list.h"
 #include "core/event.h"
 #include "core/event_payloads.h"
 #include "core/event_types.h"
 #include "core/game_clock.h"
-#include "core/game_settings.h"
 #include "core/input.h"
 #include "core/receivers.h"
 #include "core/scheduler.h"
@@ -20,15 +18,14 @@
 #include "interface/player/combat_strip.h"
 #include "interface/player/map_dots.h"
 #include "interface/player/player_country.h"
-#include "media/font.h"
 #include "media/picture.h"
 #include "platform/paths.h"
+#include "tests/interface/desktop_game.h"
 #include "tests/interface/interface_test_support.h"
 #include "tests/interface/map_game.h"
 #include "widgets/desktop.h"
 #include "widgets/framed_window.h"
 #include "widgets/image_button.h"
-#include "widgets/window_spans.h"
 #include "world/combat/combat.h"
 #include "world/combat/combat_manager.h"
 #include "world/map/province.h"
@@ -47,56 +44,14 @@ using interface_test::KeyEvent;
 std::vector<int> g_Sent;
 int g_SentPlayer = -99;
 
-class TopBarTest : public interface_test::ScreenTest {
+class TopBarTest : public interface_test::DesktopGameTest {
  protected:
   void SetUp() override {
-    ScreenTest::SetUp();
-    StartScreen();
-    ASSERT_TRUE(g_TextDatabase.Load(0));
-    g_FontRegistry = new CFontRegistry;
-    LoadStartupFonts();
-    LoadButtonSkins();
-    g_GameSettings = new CGameSettings;
-    // The desktop draws its window layer from the draw list.
-    AllocWindowSpans();
-    g_WindowTiles8 = new CWindowTiles;
-    g_WindowTiles8->Load(8);
-    g_DrawList = new CDrawList;
-    g_Desktop = new CDesktop;
-    RegisterPlayerCountry();
-    ASSERT_TRUE(game_.Start()) << game_.Failure();
-    player_ = PlayerCountry();
-    ASSERT_NE(player_, nullptr);
-    for (CUnit* unit : player_->units) {
-      if (unit->IsLandUnit() && unit->GetLocation()) {
-        army_ = unit;
-        break;
-      }
-    }
+    DesktopGameTest::SetUp();
+    if (HasFatalFailure()) return;
+    army_ = interface_test::MapGame::FirstArmy(*player_);
     ASSERT_NE(army_, nullptr);
-    // The desktop draws its window layer while a game runs.
-    receivers::Registered().isGameRunning = [] { return true; };
     g_Sent.clear();
-  }
-  void TearDown() override {
-    receivers::Registered().isGameRunning = nullptr;
-    game_.Stop();
-    UnregisterPlayerCountry();
-    // The desktop deletes what is left in its window layer.
-    delete g_Desktop;
-    g_Desktop = nullptr;
-    delete g_DrawList;
-    g_DrawList = nullptr;
-    delete g_WindowTiles8;
-    g_WindowTiles8 = nullptr;
-    FreeWindowSpans();
-    delete g_GameSettings;
-    g_GameSettings = nullptr;
-    FreeButtonSkins();
-    DestroyStartupFonts();
-    delete g_FontRegistry;
-    g_FontRegistry = nullptr;
-    ScreenTest::TearDown();
   }
   // A screen point on the unit's picture, the view centred on it.
   CPoint PointOn(CUnit* unit) {
@@ -113,13 +68,6 @@ class TopBarTest : public interface_test::ScreenTest {
     ADD_FAILURE() << "no point on the unit";
     return {0, 0};
   }
-  void Frame() {
-    g_BackBuffer->Fill(0);
-    g_DrawList->DrawAll();
-  }
-
-  interface_test::MapGame game_;
-  CPlayerCountry* player_ = nullptr;
   CUnit* army_ = nullptr;
 };
 
@@ -149,11 +97,11 @@ TEST_F(TopBarTest, HoverRegionsOfTheBar) {
   EXPECT_EQ(player_->TopBarText(300, 10), nullptr);
   EXPECT_STREQ(player_->TopBarText(620, 10), "BAR_GRAIN");
   // The pause button stands at (760, 8) once the bar was drawn.
-  Frame();
+  DrawFrame();
   EXPECT_STREQ(player_->TopBarText(765, 14), "BAR_PAUSE");
 
   // Through the hover update: the bar's frame covers the top of the screen.
-  PlaceMouse(52, 20);
+  MoveMouse(52, 20);
   ASSERT_TRUE(g_Desktop->IsCoveredByWindow(52, 20));
   player_->UpdateHoverTexts();
   EXPECT_EQ(player_->UpperHoverText(), GetText("SMILEY_VERYHAPPY"));
@@ -168,7 +116,7 @@ TEST_F(HoverTextTest, AUnitGivesItsNameAndItsTroopLines) {
   army->troops[3] = 12.0f;  // knights
   army->troops[0] = 340.0f;  // spears
   const CPoint on = PointOn(army_);
-  PlaceMouse(on.x, on.y);
+  MoveMouse(on.x, on.y);
   player_->UpdateHoverTexts();
   EXPECT_EQ(player_->UpperHoverText(), army_->GetName());
   EXPECT_EQ(player_->LowerHoverText(),
@@ -183,7 +131,7 @@ TEST_F(HoverTextTest, ABuildingGivesItsTextWithTheProvinceAndTheLevel) {
   auto check = [&](CProvince& province) {
     for (int y = 40; y < 500; y += 2) {
       for (int x = 40; x < 600; x += 2) {
-        PlaceMouse(x, y);
+        MoveMouse(x, y);
         if (player_->HitTest(x, y) != 5 || player_->HitProvince() != province.Number()) continue;
         for (int kind : {kBuildingHarbour, kBuildingBarrack, kBuildingFortress, kBuildingMarket,
                          kBuildingTown, kBuildingCastle, kBuildingFarm, kBuildingChurch}) {
@@ -206,7 +154,7 @@ TEST_F(HoverTextTest, ABuildingGivesItsTextWithTheProvinceAndTheLevel) {
     if (province.owner != player_) continue;
     const CMapPoint centre = province.GetCenter();
     SetViewCenter(centre.x, centre.y);
-    Frame();
+    DrawFrame();
     found = check(province);
   }
   g_MapLayers = layers;
@@ -233,9 +181,9 @@ TEST_F(HoverTextTest, TheTooltipStaysInsideTheScreen) {
 
   // Drawn over a unit: the frame ends inside the screen.
   const CPoint on = PointOn(army_);
-  PlaceMouse(on.x, on.y);
+  MoveMouse(on.x, on.y);
   player_->UpdateHoverTexts();
-  Frame();
+  DrawFrame();
   const TooltipBox& drawn = player_->LastTooltip();
   EXPECT_GT(drawn.width, 0);
   EXPECT_LE(drawn.x + drawn.width, 792);
@@ -244,17 +192,17 @@ TEST_F(HoverTextTest, TheTooltipStaysInsideTheScreen) {
 
 TEST_F(HoverTextTest, TheLowerTextWaitsFor51PeriodsOfRest) {
   const CPoint on = PointOn(army_);
-  PlaceMouse(on.x, on.y);
+  MoveMouse(on.x, on.y);
   player_->UpdateHoverTexts();
   ASSERT_FALSE(player_->LowerHoverText().empty());
   const int start = g_GameClock->RawPeriods() - g_Input->LastMotionTick();
   for (int i = start; i < 50; ++i) g_GameClock->OnTimerPeriod();
   EXPECT_FALSE(CPlayerCountry::LowerTextRested());
-  Frame();
+  DrawFrame();
   const int upperOnly = player_->LastTooltip().height;
   g_GameClock->OnTimerPeriod();
   EXPECT_TRUE(CPlayerCountry::LowerTextRested());
-  Frame();
+  DrawFrame();
   EXPECT_GT(player_->LastTooltip().height, upperOnly);
 }
 
@@ -311,14 +259,14 @@ TEST_F(ButtonCommandTest, QuickSaveAndLoad) {
   player_->OnButton(31);
   EXPECT_FALSE(g_GameSession->pendingLoad);
   EXPECT_STREQ(player_->SaveNoticeKey(), "QUICKLOAD");
-  Frame();
+  DrawFrame();
   EXPECT_EQ(player_->SaveNoticeKey(), nullptr);
 
   player_->OnButton(30);
   EXPECT_TRUE(g_GameSession->pendingSave);
   EXPECT_EQ(g_GameSession->FileName(), CPlayerCountry::kQuickSaveFile);
   EXPECT_STREQ(player_->SaveNoticeKey(), "QUICKSAVE");
-  Frame();
+  DrawFrame();
   // The pending save itself still shows until it is carried out.
   EXPECT_STREQ(player_->SaveNoticeKey(), "NORMALSAVE");
   g_GameSession->pendingSave = false;
@@ -330,7 +278,7 @@ TEST_F(ButtonCommandTest, QuickSaveAndLoad) {
   player_->OnButton(31);
   EXPECT_TRUE(g_GameSession->pendingLoad);
   g_GameSession->pendingLoad = false;
-  Frame();
+  DrawFrame();
 
   // With other players both do nothing.
   game::SetModeHooks({[] { return true; }, nullptr});
@@ -429,10 +377,10 @@ TEST_F(CombatStripTest, ARunningGamesFrameIsKeptAsTopbarBmp) {
   player_->SelectUnit(army_);
   player_->PlaceMinimapButtons();
   const CPoint on = PointOn(army_);
-  PlaceMouse(on.x, on.y);
+  MoveMouse(on.x, on.y);
   player_->UpdateHoverTexts();
   for (int i = 0; i < 60; ++i) g_GameClock->OnTimerPeriod();
-  Frame();
+  DrawFrame();
   EXPECT_GT(player_->LastTooltip().width, 0);
   EXPECT_TRUE(interface_test::WriteBackBuffer("topbar.bmp"));
 }

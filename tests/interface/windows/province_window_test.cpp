@@ -8,28 +8,24 @@
 #include <string>
 #include <vector>
 
-#include "core/draw_list.h"
 #include "core/event.h"
 #include "core/event_payloads.h"
 #include "core/event_types.h"
-#include "core/game_settings.h"
-#include "core/receivers.h"
 #include "core/scheduler.h"
 #include "core/text_database.h"
 #include "interface/map_view/view_state.h"
 #include "interface/player/player_country.h"
 #include "interface/windows/build_window.h"
 #include "interface/windows/province_window.h"
-#include "media/font.h"
 #include "media/sound.h"
+#include "tests/interface/desktop_game.h"
 #include "tests/interface/interface_test_support.h"
-#include "tests/interface/map_game.h"
+#include "tests/support/recording_sound.h"
 #include "widgets/desktop.h"
 #include "widgets/framed_window.h"
 #include "widgets/scroll_list.h"
 #include "widgets/text_button.h"
 #include "widgets/text_label.h"
-#include "widgets/window_spans.h"
 #include "world/country/country.h"
 #include "world/map/province.h"
 
@@ -137,22 +133,6 @@ TEST(BuildWindowRollover, TheCheckCodeDecidesTheDisabledText) {
 
 // ---- in a running game -------------------------------------------------------------------
 
-class RecordingSound : public CSoundBase {
- public:
-  bool Load(int, const char*, bool) override { return true; }
-  void Release(int) override {}
-  void Play(int index, int, int, int) override { played.push_back(index); }
-  void PlayEffect(int index) override { played.push_back(index); }
-  void Stop(int) override {}
-  void Pause(int) override {}
-  void Resume(int) override {}
-  void SetFrequency(int, int) override {}
-  void SetPan(int, int) override {}
-  void SetVolume(int, int) override {}
-  bool IsPlaying(int) override { return false; }
-  std::vector<int> played;
-};
-
 // The events the router hands to receivers here, by type.
 std::vector<int> g_Dispatched;
 std::vector<CObjectId> g_ArmyIds;
@@ -172,31 +152,11 @@ int CountOf(int type) { return static_cast<int>(std::count(g_Dispatched.begin(),
 
 // The windows are registered: the player's country owns them, each new one deletes the one
 // before, and the last goes with the country.
-class InfoWindowTest : public interface_test::ScreenTest {
+class InfoWindowTest : public interface_test::DesktopGameTest {
  protected:
   void SetUp() override {
-    ScreenTest::SetUp();
-    StartScreen();
-    ASSERT_TRUE(g_TextDatabase.Load(0));
-    g_FontRegistry = new CFontRegistry;
-    LoadStartupFonts();
-    LoadButtonSkins();
-    g_GameSettings = new CGameSettings;
-    AllocWindowSpans();
-    ResetWindowSpans();
-    g_WindowCascade = CWindowCascade{};
-    g_WindowTiles16 = new CWindowTiles;
-    g_WindowTiles16->Load(16);
-    g_WindowTiles8 = new CWindowTiles;
-    g_WindowTiles8->Load(8);
-    g_DrawList = new CDrawList;
-    g_Desktop = new CDesktop;
-    g_Sound = &sound_;
-    RegisterPlayerCountry();
-    ASSERT_TRUE(game_.Start()) << game_.Failure();
-    player_ = PlayerCountry();
-    ASSERT_NE(player_, nullptr);
-    receivers::Registered().isGameRunning = [] { return true; };
+    DesktopGameTest::SetUp();
+    if (HasFatalFailure()) return;
     for (int id = 1; id <= 138; ++id) {
       CProvince& province = g_Provinces[id];
       if (province.owner == player_ && !home_) home_ = &province;
@@ -215,27 +175,10 @@ class InfoWindowTest : public interface_test::ScreenTest {
   }
   void TearDown() override {
     SetDispatchObserver(nullptr);
-    receivers::Registered().isGameRunning = nullptr;
-    game_.Stop();
-    UnregisterPlayerCountry();
+    DesktopGameTest::TearDown();
     g_Sound = nullptr;
-    delete g_Desktop;
-    g_Desktop = nullptr;
-    delete g_DrawList;
-    g_DrawList = nullptr;
-    delete g_WindowTiles16;
-    g_WindowTiles16 = nullptr;
-    delete g_WindowTiles8;
-    g_WindowTiles8 = nullptr;
-    FreeWindowSpans();
-    delete g_GameSettings;
-    g_GameSettings = nullptr;
-    FreeButtonSkins();
-    DestroyStartupFonts();
-    delete g_FontRegistry;
-    g_FontRegistry = nullptr;
-    ScreenTest::TearDown();
   }
+  void BeforeStart() override { g_Sound = &sound_; }
 
   // Every level of the province at the value.
   static void SetAllLevels(CProvince& province, int level) {
@@ -256,12 +199,7 @@ class InfoWindowTest : public interface_test::ScreenTest {
   // A press and release on the button, through the window as the desktop hands them on.
   static int Click(CButtonWindow& window, int id) {
     CTextButton* button = ButtonOf(window, id);
-    if (!button) return -1;
-    const int x = window.X() + button->X() + button->GetWidth() / 2;
-    const int y = window.Y() + button->Y() + button->GetHeight() / 2;
-    PlaceMouse(x, y);
-    window.HandleEvent(InputEvent(_CKVEVT_MOUSELBDOWN_, x, y).get());
-    return window.HandleEvent(InputEvent(_CKVEVT_MOUSELBUP_, x, y).get());
+    return button ? ClickButton(window, *button) : -1;
   }
   // Draws the map and the window, and keeps the picture in the data folder.
   void Screenshot(CFramedWindow& window, const char* name) {
@@ -270,8 +208,7 @@ class InfoWindowTest : public interface_test::ScreenTest {
     SetViewCenter(centre.x, centre.y);
     // The desktop draws its window layer with the frame.
     window.SetPosition(240, 80);
-    g_BackBuffer->Fill(0);
-    g_DrawList->DrawAll();
+    DrawFrame();
     EXPECT_TRUE(interface_test::WriteBackBuffer(name));
   }
   // A screen point over the province where the test holds; the map drawn once first so
@@ -281,11 +218,10 @@ class InfoWindowTest : public interface_test::ScreenTest {
     for (int id = 1; id <= 138; ++id) g_Provinces[id].visible = true;
     const CMapPoint centre = province.GetCenter();
     SetViewCenter(centre.x, centre.y);
-    g_BackBuffer->Fill(0);
-    g_DrawList->DrawAll();
+    DrawFrame();
     for (int y = 40; y < 560; y += 2) {
       for (int x = 40; x < 620; x += 2) {
-        PlaceMouse(x, y);
+        MoveMouse(x, y);
         if (player_->HitTestProvince(x, y) == 0 || player_->HitProvince() != province.Number()) continue;
         if (test()) return CPoint{x, y};
       }
@@ -293,9 +229,7 @@ class InfoWindowTest : public interface_test::ScreenTest {
     return std::nullopt;
   }
 
-  RecordingSound sound_;
-  interface_test::MapGame game_;
-  CPlayerCountry* player_ = nullptr;
+  testing_support::RecordingSound sound_;
   CProvince* home_ = nullptr;
   CProvince* coast_ = nullptr;
   CProvince* inland_ = nullptr;
@@ -576,7 +510,7 @@ TEST_F(ProvinceWindowTest, AClickOnAnOwnBarrackOpensItsWindowAndRaisesALevel) {
   CUnit* unit = nullptr;
   for (CUnit* own : player_->units) unit = unit ? unit : own;
   if (unit) player_->SelectUnit(unit);
-  PlaceMouse(on->x, on->y);
+  MoveMouse(on->x, on->y);
   EXPECT_EQ(player_->HandleEvent(InputEvent(_CKVEVT_MOUSELBUP_, on->x, on->y).get()), 3);
   auto* window = dynamic_cast<CProvinceWindow*>(player_->InfoWindow());
   ASSERT_NE(window, nullptr);
@@ -691,7 +625,7 @@ TEST_F(BuildWindowTest, AClickOnAFreePlotOpensIt) {
   home_->SetBuildingLevel(kBuildingCastle, 0);
   const std::optional<CPoint> on = FindPoint(*home_, [&] { return home_->IsMouseOverFreeBuildingSlot(); });
   ASSERT_TRUE(on.has_value()) << "the free plot is not on the screen";
-  PlaceMouse(on->x, on->y);
+  MoveMouse(on->x, on->y);
   EXPECT_EQ(player_->HandleEvent(InputEvent(_CKVEVT_MOUSELBUP_, on->x, on->y).get()), 3);
   auto* window = dynamic_cast<CBuildWindow*>(player_->InfoWindow());
   ASSERT_NE(window, nullptr);
