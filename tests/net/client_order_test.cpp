@@ -3,11 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <functional>
 #include <iterator>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "core/event_payloads.h"
@@ -18,7 +15,9 @@
 #include "core/scheduler.h"
 #include "net/session/network.h"
 #include "net/session/session.h"
+#include "tests/net/scripted_session.h"
 #include "tests/simulate/simulate.h"
+#include "tests/support/wait_until.h"
 #include "world/country/country.h"
 #include "world/country/ledger.h"
 #include "world/map/province.h"
@@ -29,14 +28,7 @@
 
 namespace {
 
-bool WaitUntil(const std::function<bool()>& done, int ms = 5000) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+using testing_support::WaitUntil;
 
 constexpr int kHostCountry = 1, kOwnCountry = 5;
 
@@ -49,15 +41,7 @@ class ClientOrderTest : public ::testing::Test {
     game_ = std::make_unique<simulate::Game>(options, false);
     ASSERT_TRUE(game_->Failure().empty()) << game_->Failure();
     g_Network = new CNetwork(false);
-    ASSERT_TRUE(host_.Host("Test", "Host", CSession::OwnVersion(), 0));
-    ASSERT_TRUE(g_Network->InitConnection(CSession::kKindTcpIp, CSession::kModeInitialise,
-                                          ("127.0.0.1:" + std::to_string(host_.Port())).c_str()));
-    ASSERT_TRUE(WaitUntil([] {
-      g_Network->SetSessionCount(0);
-      g_Network->EnumSessions();
-      return g_Network->GetSessionCount() > 0;
-    }));
-    ASSERT_EQ(g_Network->JoinSession("Client", 0), 0);
+    ASSERT_NO_FATAL_FAILURE(net_test::JoinScriptedHost(host_, "Client"));
     g_Session->playerCount = 2;
     g_Session->players[0].id = static_cast<int>(host_.OwnId());
     g_Session->players[0].country = kHostCountry;

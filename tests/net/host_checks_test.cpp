@@ -3,11 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/error.h"
@@ -19,7 +17,9 @@
 #include "core/scheduler.h"
 #include "net/session/network.h"
 #include "net/session/session.h"
+#include "tests/net/scripted_session.h"
 #include "tests/simulate/simulate.h"
+#include "tests/support/wait_until.h"
 #include "world/country/country.h"
 #include "world/country/country_requests.h"
 #include "world/map/province.h"
@@ -30,16 +30,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-bool WaitUntil(const std::function<bool()>& done, int ms = 5000) {
-  const auto until = Clock::now() + std::chrono::milliseconds(ms);
-  while (!done()) {
-    if (Clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+using testing_support::WaitUntil;
 
 void HostPass() {
   g_Network->Poll();
@@ -69,24 +60,10 @@ class HostChecksTest : public ::testing::Test {
     game_ = std::make_unique<simulate::Game>(options, false);
     ASSERT_TRUE(game_->Failure().empty()) << game_->Failure();
     g_Network = new CNetwork(false);
-    g_Session->hostPort = 0;
-    ASSERT_TRUE(g_Network->InitConnection(CSession::kKindTcpIp, CSession::kModeInitialise, ""));
-    ASSERT_TRUE(g_Network->HostSession("Host"));
     net::SessionInfo session;
-    session.instance = g_Session->Transport().Instance();
-    session.address = platform::SocketAddress::Loopback(g_Session->Transport().Port());
-    ASSERT_EQ(a_.Join(session, "A", CSession::OwnVersion()), net::JoinResult::kOk);
-    ASSERT_TRUE(WaitUntil([] {
-      g_Network->Poll();
-      g_Network->RefreshPlayers();
-      return g_Session->PlayerCount() == 2;
-    }));
-    ASSERT_EQ(b_.Join(session, "B", CSession::OwnVersion()), net::JoinResult::kOk);
-    ASSERT_TRUE(WaitUntil([] {
-      g_Network->Poll();
-      g_Network->RefreshPlayers();
-      return g_Session->PlayerCount() == 3;
-    }));
+    ASSERT_NO_FATAL_FAILURE(net_test::HostOwnSession(session));
+    ASSERT_NO_FATAL_FAILURE(net_test::JoinOwnSession(a_, session, "A", 2));
+    ASSERT_NO_FATAL_FAILURE(net_test::JoinOwnSession(b_, session, "B", 3));
     g_Session->players[0].country = kHostCountry;
     g_Session->players[1].country = kCountryA;
     g_Session->players[2].country = kCountryB;

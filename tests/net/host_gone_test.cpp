@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
-#include <thread>
 
 #include "core/event_payloads.h"
 #include "core/event_types.h"
@@ -10,6 +7,8 @@
 #include "core/text_database.h"
 #include "net/session/network.h"
 #include "net/session/session.h"
+#include "tests/net/scripted_session.h"
+#include "tests/support/wait_until.h"
 #include "tests/widgets/window_test_support.h"
 #include "widgets/desktop.h"
 #include "widgets/question_box.h"
@@ -18,14 +17,7 @@
 
 namespace {
 
-bool WaitUntil(const std::function<bool()>& done, int ms = 5000) {
-  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
+using testing_support::WaitUntil;
 
 class HostGoneTest : public widgets_test::DesktopWindowTest {
  protected:
@@ -49,15 +41,7 @@ class HostGoneTest : public widgets_test::DesktopWindowTest {
 // box, what to do; the box answers the local player's country.
 TEST_F(HostGoneTest, AClientWhoseHostLeavesShowsTheLineAndTheBox) {
   net::Transport host;
-  ASSERT_TRUE(host.Host("Test", "Host", CSession::OwnVersion(), 0));
-  ASSERT_TRUE(g_Network->InitConnection(CSession::kKindTcpIp, CSession::kModeInitialise,
-                                        ("127.0.0.1:" + std::to_string(host.Port())).c_str()));
-  ASSERT_TRUE(WaitUntil([] {
-    g_Network->SetSessionCount(0);
-    g_Network->EnumSessions();
-    return g_Network->GetSessionCount() > 0;
-  }));
-  ASSERT_EQ(g_Network->JoinSession("Astrid", 0), 0);
+  ASSERT_NO_FATAL_FAILURE(net_test::JoinScriptedHost(host, "Astrid"));
   g_Session->playerCount = 2;
   g_Session->players[0].id = static_cast<int>(host.OwnId());
   g_Session->players[0].name = "Host";

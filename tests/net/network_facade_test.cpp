@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <thread>
 
@@ -14,6 +13,8 @@
 #include "core/scheduler.h"
 #include "net/session/network.h"
 #include "net/session/session.h"
+#include "tests/net/scripted_session.h"
+#include "tests/support/wait_until.h"
 #include "widgets/widget_services.h"
 #include "world/session/game_listener.h"
 #include "world/session/game_mode.h"
@@ -49,14 +50,7 @@ class NetworkFacadeTest : public ::testing::Test {
   }
 };
 
-bool WaitUntil(const std::function<bool()>& done, int ms = 5000) {
-  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
+using testing_support::WaitUntil;
 
 }  // namespace
 
@@ -114,15 +108,7 @@ TEST_F(NetworkFacadeTest, APlayerPingingNowAndThenNeverLagsOneWhoStopsDoes) {
 
 TEST_F(NetworkFacadeTest, ReceivedEventsArePostedAndShortOrDamagedOnesDropped) {
   net::Transport host;
-  ASSERT_TRUE(host.Host("Test", "Host", CSession::OwnVersion(), 0));
-  ASSERT_TRUE(g_Network->InitConnection(CSession::kKindTcpIp, CSession::kModeInitialise,
-                                        ("127.0.0.1:" + std::to_string(host.Port())).c_str()));
-  ASSERT_TRUE(WaitUntil([] {
-    g_Network->SetSessionCount(0);
-    g_Network->EnumSessions();
-    return g_Network->GetSessionCount() > 0;
-  }));
-  ASSERT_EQ(g_Network->JoinSession("Astrid", 0), 0);
+  ASSERT_NO_FATAL_FAILURE(net_test::JoinScriptedHost(host, "Astrid"));
   EXPECT_TRUE(receivers::IsSessionOpen());
   EXPECT_FALSE(receivers::IsServer());
 
@@ -163,21 +149,12 @@ TEST_F(NetworkFacadeTest, ReceivedEventsArePostedAndShortOrDamagedOnesDropped) {
 }
 
 TEST_F(NetworkFacadeTest, TheHostTakesADepartedPlayersRecordOutByIdBeforeAGame) {
-  g_Session->hostPort = 0;
-  ASSERT_TRUE(g_Network->InitConnection(CSession::kKindTcpIp, CSession::kModeInitialise, ""));
-  ASSERT_TRUE(g_Network->HostSession("Host"));
   net::SessionInfo session;
-  session.instance = g_Session->Transport().Instance();
-  session.address = platform::SocketAddress::Loopback(g_Session->Transport().Port());
+  ASSERT_NO_FATAL_FAILURE(net_test::HostOwnSession(session));
   // Two players of one name.
   net::Transport first, second;
-  ASSERT_EQ(first.Join(session, "Same", CSession::OwnVersion()), net::JoinResult::kOk);
-  ASSERT_EQ(second.Join(session, "Same", CSession::OwnVersion()), net::JoinResult::kOk);
-  ASSERT_TRUE(WaitUntil([] {
-    g_Network->Poll();
-    g_Network->RefreshPlayers();
-    return g_Session->PlayerCount() == 3;
-  }));
+  ASSERT_NO_FATAL_FAILURE(net_test::JoinOwnSession(first, session, "Same", 2));
+  ASSERT_NO_FATAL_FAILURE(net_test::JoinOwnSession(second, session, "Same", 3));
   g_Session->players[2].country = 7;
   std::uint32_t firstId = first.OwnId();
   first.Leave();
@@ -220,15 +197,7 @@ void SendAs(net::Transport& host, CKVEvent& event, std::uint32_t from) {
 
 TEST_F(NetworkFacadeTest, AClientAcceptsEachTypeOnlyFromItsRightfulSenderAndHoldsWhileLoading) {
   net::Transport host;
-  ASSERT_TRUE(host.Host("Test", "Host", CSession::OwnVersion(), 0));
-  ASSERT_TRUE(g_Network->InitConnection(CSession::kKindTcpIp, CSession::kModeInitialise,
-                                        ("127.0.0.1:" + std::to_string(host.Port())).c_str()));
-  ASSERT_TRUE(WaitUntil([] {
-    g_Network->SetSessionCount(0);
-    g_Network->EnumSessions();
-    return g_Network->GetSessionCount() > 0;
-  }));
-  ASSERT_EQ(g_Network->JoinSession("Astrid", 0), 0);
+  ASSERT_NO_FATAL_FAILURE(net_test::JoinScriptedHost(host, "Astrid"));
   const std::uint32_t hostId = host.OwnId();
   const std::uint32_t other = 77;  // another client, relayed by the host
   // The table: host, the other client, this machine.
@@ -326,20 +295,11 @@ TEST_F(NetworkFacadeTest, AClientAcceptsEachTypeOnlyFromItsRightfulSenderAndHold
 }
 
 TEST_F(NetworkFacadeTest, ReceivedEventsCarryTheirOriginAndTheHostRelaysThemUnderIt) {
-  g_Session->hostPort = 0;
-  ASSERT_TRUE(g_Network->InitConnection(CSession::kKindTcpIp, CSession::kModeInitialise, ""));
-  ASSERT_TRUE(g_Network->HostSession("Host"));
   net::SessionInfo session;
-  session.instance = g_Session->Transport().Instance();
-  session.address = platform::SocketAddress::Loopback(g_Session->Transport().Port());
+  ASSERT_NO_FATAL_FAILURE(net_test::HostOwnSession(session));
   net::Transport a, b;
-  ASSERT_EQ(a.Join(session, "A", CSession::OwnVersion()), net::JoinResult::kOk);
-  ASSERT_EQ(b.Join(session, "B", CSession::OwnVersion()), net::JoinResult::kOk);
-  ASSERT_TRUE(WaitUntil([] {
-    g_Network->Poll();
-    g_Network->RefreshPlayers();
-    return g_Session->PlayerCount() == 3;
-  }));
+  ASSERT_NO_FATAL_FAILURE(net_test::JoinOwnSession(a, session, "A", 2));
+  ASSERT_NO_FATAL_FAILURE(net_test::JoinOwnSession(b, session, "B", 3));
   g_Session->players[1].country = 12;  // A's
   g_Scheduler.Clear();
   net::TransportMessage m;

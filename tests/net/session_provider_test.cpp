@@ -1,25 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/game_settings.h"
 #include "net/session/session.h"
+#include "tests/support/wait_until.h"
 #include "world/session/game_mode.h"
 
 namespace {
 
-bool WaitUntil(const std::function<bool()>& done, int ms = 5000) {
-  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
+using testing_support::WaitUntil;
 
 std::unique_ptr<CSession> HostOnAnyPort(const char* name) {
   auto s = std::make_unique<CSession>();

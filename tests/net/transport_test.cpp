@@ -11,6 +11,7 @@
 #include "net/transport/transport.h"
 #include "platform/process.h"
 #include "platform/socket.h"
+#include "tests/support/wait_until.h"
 
 using net::JoinResult;
 using net::SessionInfo;
@@ -24,14 +25,7 @@ namespace {
 
 constexpr VersionPair kVersion{0, 101};
 
-bool WaitUntil(const std::function<bool()>& done, int ms = 5000) {
-  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
+using testing_support::WaitUntil;
 
 // The host's session as discovery would report it, on loopback.
 SessionInfo Direct(const Transport& host) {

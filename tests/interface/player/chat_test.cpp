@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <set>
-#include <thread>
 #include <string>
 #include <vector>
 
@@ -15,6 +12,7 @@
 #include "net/transport/transport.h"
 #include "platform/socket.h"
 #include "tests/interface/network_game.h"
+#include "tests/support/wait_until.h"
 #include "widgets/image_button.h"
 
 namespace {
@@ -64,14 +62,7 @@ class ChatLogTest : public interface_test::NetworkGameTest {
   }
 };
 
-bool WaitUntil(const std::function<bool()>& done, int ms = 5000) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
+using testing_support::WaitUntil;
 
 }  // namespace
 
