@@ -51,6 +51,19 @@ inline bool ReadList(CParseContext& context, Statement* list, std::string* error
   }
 }
 
+inline bool ReadBlock(CParseContext& context, Statement* block, std::string* error);
+
+// The statement the context has just read, with the content of its block when it opens one.
+inline bool TakeStatement(CParseContext& context, Statement* s, std::string* error) {
+  s->key = context.key.text;
+  s->keyKind = context.key.kind;
+  s->value = context.value.text;
+  s->valueKind = context.value.kind;
+  s->line = context.Tokenizer()->LineNumber() + 1;
+  if (!s->IsBlock()) return true;
+  return ListKeys().count(s->key) ? ReadList(context, s, error) : ReadBlock(context, s, error);
+}
+
 // Reads the content of a block after "key = {". False with a message on a malformed
 // statement or an end of file inside the block.
 inline bool ReadBlock(CParseContext& context, Statement* block, std::string* error) {
@@ -66,16 +79,7 @@ inline bool ReadBlock(CParseContext& context, Statement* block, std::string* err
       return false;
     }
     Statement s;
-    s.key = context.key.text;
-    s.keyKind = context.key.kind;
-    s.value = context.value.text;
-    s.valueKind = context.value.kind;
-    s.line = context.Tokenizer()->LineNumber() + 1;
-    if (s.IsBlock()) {
-      bool ok =
-          ListKeys().count(s.key) ? ReadList(context, &s, error) : ReadBlock(context, &s, error);
-      if (!ok) return false;
-    }
+    if (!TakeStatement(context, &s, error)) return false;
     block->children.push_back(std::move(s));
   }
 }
@@ -97,18 +101,9 @@ inline bool ReadDataFile(const std::string& path, Statement* root, std::string* 
       return false;
     }
     Statement s;
-    s.key = context.key.text;
-    s.keyKind = context.key.kind;
-    s.value = context.value.text;
-    s.valueKind = context.value.kind;
-    s.line = context.Tokenizer()->LineNumber() + 1;
-    if (s.IsBlock()) {
-      bool ok =
-          ListKeys().count(s.key) ? ReadList(context, &s, error) : ReadBlock(context, &s, error);
-      if (!ok) {
-        *error = path + " " + *error;
-        return false;
-      }
+    if (!TakeStatement(context, &s, error)) {
+      *error = path + " " + *error;
+      return false;
     }
     root->children.push_back(std::move(s));
   }
