@@ -9,10 +9,10 @@
 
 #include "net/lobby/lobby_session.h"
 #include "platform/socket.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
-using namespace std::chrono_literals;
 using platform::Socket;
 using platform::SocketAddress;
 using platform::SocketStatus;
@@ -20,15 +20,7 @@ using platform::SocketStatus;
 constexpr int kWait = 5000;
 const IdentityPair kSession{kLobbySessionBase, 1};
 
-template <class F>
-bool Eventually(F condition, std::chrono::milliseconds limit = 5000ms) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
+using testing_support::WaitUntil;
 
 struct FakeEndpoint : CKBIdentity {
   LobbyRole Role() const override { return LobbyRole::kEndpoint; }
@@ -106,7 +98,7 @@ class LobbyLink : public ::testing::Test {
     return args ? args->s[0] : "<bad echo>";
   }
   bool Stops() {
-    return Eventually([this] { return !link().IsRunning(); }) && link().JoinReader() &&
+    return WaitUntil([this] { return !link().IsRunning(); }) && link().JoinReader() &&
            link().JoinWriter();
   }
 

@@ -9,20 +9,13 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/wait_until.h"
+
 namespace {
 
 using namespace std::chrono_literals;
 
-// Waits (bounded) until the condition holds.
-template <class F>
-bool Eventually(F condition, std::chrono::milliseconds limit = 5000ms) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
+using testing_support::WaitUntil;
 
 TEST(LobbySync, MutexIsRecursiveAndRefusesAnUnlockByAnotherThread) {
   Mutex mutex("test");
@@ -62,7 +55,7 @@ TEST(LobbySync, ThreePostsLetThreeWaitsPassAndHoldTheFourth) {
     EXPECT_TRUE(semaphore.Wait());
     passed = true;
   });
-  ASSERT_TRUE(Eventually([&] { return semaphore.Waiting() == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return semaphore.Waiting() == 1; }));
   std::this_thread::sleep_for(30ms);
   EXPECT_FALSE(passed);
   std::thread poster([&] { semaphore.Post(); });
@@ -95,7 +88,7 @@ TEST(LobbySync, DestroyingASemaphoreReleasesItsWaiters) {
   waiters.emplace_back([&] {
     if (!semaphore->WaitFor(60s)) ++released;
   });
-  ASSERT_TRUE(Eventually([&] { return semaphore->Waiting() == 2; }));
+  ASSERT_TRUE(WaitUntil([&] { return semaphore->Waiting() == 2; }));
   semaphore.reset();
   for (auto& t : waiters) t.join();
   EXPECT_EQ(released, 2);
@@ -128,7 +121,7 @@ TEST(LobbySync, ThreadStatesAndJoiningAFinishedThread) {
   EXPECT_EQ(thread.State(), PThread::kStarted);
   EXPECT_FALSE(thread.Start());  // once only
   // The thread ends by itself and stays started until joined.
-  ASSERT_TRUE(Eventually([&] { return thread.ExitCode() == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return thread.ExitCode() == 1; }));
   EXPECT_EQ(thread.State(), PThread::kStarted);
   EXPECT_TRUE(thread.Join());
   EXPECT_EQ(thread.State(), PThread::kJoined);
@@ -173,7 +166,7 @@ TEST(LobbySync, AThreadLetGoByItsDestructorRunsOn) {
     ASSERT_TRUE(thread.Start());
   }
   go = true;
-  EXPECT_TRUE(Eventually([&] { return done.load(); }));
+  EXPECT_TRUE(WaitUntil([&] { return done.load(); }));
 }
 
 TEST(LobbySync, ListsKeepOrderAndTheBlockingListWaitsForAnElement) {
