@@ -81,7 +81,9 @@ struct Hash {
 void HashUnit(Hash& hash, const CUnit& unit, bool training, bool shared) {
   hash.AddId(unit.Id());
   hash.Add(unit.location);
-  hash.Add(unit.retreat);
+  // A saved game keeps the retreat of a moving unit only: a unit whose retreat order was
+  // dropped stands still with the flag, and loads without it.
+  hash.Add(unit.retreat && !unit.path.IsEmpty());
   hash.AddDate(unit.completionDate);
   if (training) hash.AddId(unit.trainingMarker);
   for (float count : unit.Counts()) hash.AddFloat(count);
