@@ -4,9 +4,9 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
-#include "core/draw_list.h"
 #include "core/error.h"
 #include "core/event.h"
 #include "core/event_payloads.h"
@@ -183,9 +183,8 @@ int CCountry::RemoveUnit(const CObjectId& unitId) {
                    isArmy ? kSpriteAnimDeath : kSpriteAnimSink, shown.Direction(), shown.Level());
     const CPoint at = shown.GetPosition();
     vanish->SetPosition(at.x, at.y);
-    vanish->SetRemoveWhenEnded(true);
     if (isArmy) vanish->SetPalette(GetUnitPaletteFileName());
-    if (g_DrawList) g_DrawList->Add(vanish.release(), kVanishPriority, 0);
+    CUnitSprite::ShowVanishing(std::move(vanish), kVanishPriority);
     if (IsLocalPlayer() && unit->GetStrength() < 1) {
       if (auto post = GetProvinceHooks().postGameMessageAt) {
         const CProvince* record = GetProvince(stood);

@@ -25,6 +25,7 @@
 #include "world/session/request_dispatcher.h"
 #include "world/session/save_game.h"
 #include "world/session/scenario_info.h"
+#include "world/units/unit_sprite.h"
 
 CGameSession* g_GameSession = nullptr;
 
@@ -200,6 +201,8 @@ void CGameSession::TeardownGame() {
   DestroyRequestDispatcher();
   DestroyGameListener();
   Call(g_SessionHooks.removeMapView);
+  // The pictures of units vanishing belong to this game: those still playing go with it.
+  CUnitSprite::DeleteVanishing();
   // 12..13.
   delete g_CountryList;
   g_CountryList = nullptr;

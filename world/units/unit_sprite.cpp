@@ -1,8 +1,11 @@
 #include "world/units/unit_sprite.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
+#include "core/draw_list.h"
 #include "core/event.h"
 #include "core/event_types.h"
 
@@ -10,10 +13,37 @@ namespace {
 
 CUnitSpriteFactory g_UnitSpriteClassFactory = nullptr;
 
+// The vanishing pictures shown, oldest first; each leaves the list as it is deleted.
+std::vector<CUnitSprite*>& Vanishing() {
+  static std::vector<CUnitSprite*> shown;
+  return shown;
+}
+
 }  // namespace
 
 CUnitSprite::CUnitSprite() = default;
-CUnitSprite::~CUnitSprite() = default;
+
+CUnitSprite::~CUnitSprite() {
+  if (vanishing_) std::erase(Vanishing(), this);
+}
+
+void CUnitSprite::ShowVanishing(std::unique_ptr<CUnitSprite> sprite, int priority) {
+  if (!sprite || !g_DrawList) return;
+  sprite->SetRemoveWhenEnded(true);
+  sprite->vanishing_ = true;
+  Vanishing().push_back(sprite.get());
+  g_DrawList->Add(sprite.release(), priority, 0);
+}
+
+void CUnitSprite::DeleteVanishing() {
+  while (!Vanishing().empty()) {
+    CUnitSprite* sprite = Vanishing().back();
+    if (g_DrawList) g_DrawList->RemoveAll(sprite);
+    delete sprite;
+  }
+}
+
+int CUnitSprite::VanishingCount() { return static_cast<int>(Vanishing().size()); }
 
 void CUnitSprite::SetAll(int culture, int type, int animation, int direction, int level) {
   culture_ = culture;

@@ -62,6 +62,15 @@ class CUnitSprite : public CElement, public IUnitSprite {
   void SetRemoveWhenEnded(bool remove) { removeWhenEnded_ = remove; }
   bool RemoveWhenEnded() const { return removeWhenEnded_; }
 
+  // The pictures of vanishing units. Shown, a picture plays its animation in the draw list,
+  // which deletes it at the end; without a draw list it is deleted at once. The pictures
+  // still playing belong to the game and go with it: DeleteVanishing takes them out of the
+  // draw list and deletes them.
+  static void ShowVanishing(std::unique_ptr<CUnitSprite> sprite, int priority);
+  static void DeleteVanishing();
+  // The pictures shown and not yet deleted.
+  static int VanishingCount();
+
   int Culture() const { return culture_; }
   int Type() const { return type_; }
   int Animation() const { return animation_; }
@@ -90,6 +99,7 @@ class CUnitSprite : public CElement, public IUnitSprite {
   int paletteVariant_ = kPaletteVariantNormal;
   int zoomShift_ = 0;
   bool removeWhenEnded_ = false;
+  bool vanishing_ = false;
   std::string palette_;
 };
 
