@@ -20,14 +20,18 @@
 #include "frontend/screens/credits.h"
 #include "frontend/screens/end_screens.h"
 #include "interface/dialogs/end_dialog.h"
+#include "interface/windows/event_choice_window.h"
 #include "media/graphics.h"
 #include "platform/timer.h"
 #include "platform/window.h"
 #include "widgets/desktop.h"
 #include "widgets/image_button.h"
 #include "widgets/text_button.h"
+#include "world/combat/combat_side.h"
 #include "world/session/game_session.h"
 #include "world/session/globals.h"
+#include "world/units/unit.h"
+#include "world/units/unit_sprite.h"
 
 namespace {
 
@@ -83,14 +87,43 @@ class GameEndLoop : public ::testing::Test {
     }
     return nullptr;
   }
+  static CEventChoiceWindow* EventChoice() {
+    if (!g_Desktop) return nullptr;
+    for (CElement* window : g_Desktop->WindowLayer()) {
+      if (auto* choice = dynamic_cast<CEventChoiceWindow*>(window)) return choice;
+    }
+    return nullptr;
+  }
+  // A scripted event that asks the player holds the clock until it is answered: the first
+  // choice is clicked, as a player would.
+  void AnswerEventChoice() {
+    CEventChoiceWindow* window = EventChoice();
+    if (!window || window->Buttons().IsEmpty()) return;
+    const auto& button = static_cast<const CImageButton&>(*window->Buttons().First().Item());
+    ClickAt(window->X() + button.X() + button.GetWidth() / 2,
+            window->Y() + button.Y() + button.GetHeight() / 2);
+  }
+  // Elements of the draw list that are unit pictures (those of vanishing units).
+  static int UnitPicturesDrawn() {
+    int count = 0;
+    if (g_DrawList) {
+      for (const CDrawListEntry& entry : *g_DrawList) {
+        if (dynamic_cast<CUnitSprite*>(entry.object)) ++count;
+      }
+    }
+    return count;
+  }
 
   // Single player, the first scenario, the first realm, start; then the start dialog and
-  // the first hint go.
+  // the first hint go. The screen seeds the game from the clock; the seed is fixed here so
+  // that every run plays the same game (this one asks the player a question within the
+  // first two months).
   void StartGameFromTheMenu() {
     ASSERT_EQ(ScreenId(), CFrontEndManager::kMainMenu);
     Pass();
     ClickAt(400, 356);
     ASSERT_TRUE(RunUntil([] { return ScreenId() != CFrontEndManager::kMainMenu; }, 20));
+    g_FrontEnd->SetSharedSeed(kSeed);
     ClickAt(55, 113);
     ClickAt(278, 65);
     ClickAt(705, 566);
@@ -114,6 +147,7 @@ class GameEndLoop : public ::testing::Test {
     EXPECT_EQ(g_FrontEnd->StackDepth(), 0);
   }
 
+  static constexpr int kSeed = 1141282117;
   bool begun_ = false;
 };
 
@@ -155,7 +189,13 @@ TEST_F(GameEndLoop, FromTheMenuThroughTheEndDateBackToTheMenu) {
   PostLocalEventAt(new CKVEventPlain(_CKVEVT_GAME_END_, g_SystemId), g_Globals.endDate);
   const int speed = g_GameSettings->record.gameSpeed;
   g_GameSettings->record.gameSpeed = 7;
-  const bool ended = RunUntil([] { return EndDialog() != nullptr; }, 400, 60);
+  // Each pass gives the clock 60 periods, ten days at this speed, so the end comes within a
+  // dozen passes; a question that holds the clock is answered first.
+  bool ended = false;
+  for (int pass = 0; pass < 400 && !ended; ++pass) {
+    AnswerEventChoice();
+    ended = RunUntil([] { return EndDialog() != nullptr; }, 1, 60);
+  }
   // The front end saves the settings: they keep the speed they had.
   g_GameSettings->record.gameSpeed = speed;
   ASSERT_TRUE(ended) << "date " << GetCurrentDate().DayCount() << " end " << GetEndDate().DayCount();
@@ -174,6 +214,33 @@ TEST_F(GameEndLoop, FromTheMenuThroughTheEndDateBackToTheMenu) {
   auto* result = dynamic_cast<CEndScreen*>(g_FrontEnd->CurrentScreen());
   ASSERT_NE(result, nullptr);
   EXPECT_FALSE(result->ResultText().empty());
+  ASSERT_NO_FATAL_FAILURE(LeaveTheResultScreen());
+}
+
+// An army lost in battle shows its death in the draw list until the animation has played.
+// When the game ends first, the picture goes with the game: nothing of it is drawn on the
+// result screen, and nothing is left over.
+TEST_F(GameEndLoop, AnArmyLostJustBeforeTheEndVanishesWithTheGame) {
+  ASSERT_NO_FATAL_FAILURE(StartGameFromTheMenu());
+  CUnit* army = nullptr;
+  for (CUnit* unit : g_PlayerCountry->units) {
+    if (unit->IsLandUnit() && unit->location != 0 && !army) army = unit;
+  }
+  ASSERT_NE(army, nullptr);
+  ASSERT_EQ(UnitPicturesDrawn(), 0);
+  // The losing side sends the army's country its deletion.
+  CLandCombatSide losers(false);
+  losers.DestroyUnit(army);
+  EXPECT_EQ(CUnitSprite::VanishingCount(), 1);
+  EXPECT_EQ(UnitPicturesDrawn(), 1);
+  // The player gives up at once; the clock gives no period, so the animation has not moved.
+  auto* answer = new CKVEvent_Type195(195, g_PlayerCountry->Id());
+  answer->Set(CKVEvent_Type195::kValue, 0);
+  PostEvent(answer);
+  ASSERT_TRUE(RunUntil([] { return ScreenId() == CFrontEndManager::kDefeat; }, 50, 0));
+  EXPECT_EQ(g_GameSession, nullptr);
+  EXPECT_EQ(CUnitSprite::VanishingCount(), 0);
+  EXPECT_EQ(UnitPicturesDrawn(), 0);
   ASSERT_NO_FATAL_FAILURE(LeaveTheResultScreen());
 }
 

@@ -9,6 +9,7 @@
 #include "core/event_types.h"
 #include "tests/world/unit_test_support.h"
 #include "world/units/construction.h"
+#include "world/units/unit_sprite.h"
 #include "world/country/ledger.h"
 #include "world/map/province_hooks.h"
 
@@ -225,6 +226,35 @@ TEST_F(CountryUnitsTest, DisbandingWithoutStrengthIsQuiet) {
   EXPECT_EQ(Ids(GetProvince(kLandA)->units), std::vector<int>({foreign->Id().number}));
   CKVEvent_TICK_ANIMATIONS tick(_CKVEVT_TICK_ANIMATIONS_, g_SystemId);
   list.DispatchEvent(&tick);
+  g_DrawList = nullptr;
+}
+
+// A vanishing picture is the draw list's until its animation has played; one still playing
+// is deleted with the game, and one that has ended is not touched again.
+TEST_F(CountryUnitsTest, VanishingPicturesStillPlayingAreDeletedOnRequest) {
+  CLandUnit* first = Army(a_, kLandA, {10});
+  CLandUnit* second = Army(a_, kLandB, {10});
+  CLandUnit* third = Army(a_, kLandB, {10});
+  // Without a draw list nothing is shown, and nothing is kept.
+  a_->RemoveUnit(third->Id());
+  EXPECT_EQ(CUnitSprite::VanishingCount(), 0);
+
+  CDrawList list;
+  g_DrawList = &list;
+  a_->RemoveUnit(first->Id());
+  EXPECT_EQ(CUnitSprite::VanishingCount(), 1);
+  CKVEvent_TICK_ANIMATIONS tick(_CKVEVT_TICK_ANIMATIONS_, g_SystemId);
+  list.DispatchEvent(&tick);
+  EXPECT_TRUE(list.IsEmpty());
+  EXPECT_EQ(CUnitSprite::VanishingCount(), 0);
+
+  a_->RemoveUnit(second->Id());
+  EXPECT_EQ(list.Count(), 1);
+  EXPECT_EQ(CUnitSprite::VanishingCount(), 1);
+  CUnitSprite::DeleteVanishing();
+  EXPECT_TRUE(list.IsEmpty());
+  EXPECT_EQ(CUnitSprite::VanishingCount(), 0);
+  g_Scheduler.DispatchDue();
   g_DrawList = nullptr;
 }
 

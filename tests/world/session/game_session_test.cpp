@@ -4,9 +4,11 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/data_node.h"
+#include "core/draw_list.h"
 #include "core/error.h"
 #include "core/event.h"
 #include "core/event_payloads.h"
@@ -30,6 +32,7 @@
 #include "world/units/unit_io.h"
 #include "world/units/unit_server.h"
 #include "world/units/unit_services.h"
+#include "world/units/unit_sprite.h"
 
 namespace {
 
@@ -143,6 +146,23 @@ TEST_F(GameSessionTest, PreparesWorldAndTearsItDown) {
   EXPECT_EQ(g_GameListener, nullptr);
   EXPECT_EQ(g_ScenarioInfo, nullptr);
   EXPECT_EQ(Queued(_CKVEVT_GAME_END_), 0);
+}
+
+// The pictures of units vanishing when the game goes are the game's: the teardown takes
+// them out of the draw list and deletes them.
+TEST_F(GameSessionTest, TheTeardownDeletesTheVanishingPicturesStillPlaying) {
+  WriteFile("small.kvg", SmallScenario());
+  ASSERT_TRUE(Start("small.kvg")->Prepared());
+  CDrawList list;
+  CDrawList* previous = std::exchange(g_DrawList, &list);
+  CUnitSprite::ShowVanishing(CreateUnitSprite(), 401);
+  CUnitSprite::ShowVanishing(CreateUnitSprite(), 401);
+  ASSERT_EQ(list.Count(), 2);
+  delete g_GameSession;
+  g_GameSession = nullptr;
+  EXPECT_TRUE(list.IsEmpty());
+  EXPECT_EQ(CUnitSprite::VanishingCount(), 0);
+  g_DrawList = previous;
 }
 
 TEST_F(GameSessionTest, OnClientSchedulesNoGameEnd) {
