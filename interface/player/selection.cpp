@@ -129,7 +129,8 @@ CUnit* CSelectionList::HitTestBars(int x, int y) {
   for (CUnit* unit : *this) {
     const CProvince* at = unit->GetLocation();
     if (!at) continue;
-    if (CUnit* hit = CUnitList::HitTestBars(at->units, x, y)) return hit;
+    const UnitList shown = CUnitList::LocalPlayerFirst(at->units);
+    if (CUnit* hit = CUnitList::HitTestBars(shown, x, y)) return hit;
   }
   return nullptr;
 }
@@ -138,7 +139,8 @@ CUnit* CSelectionList::HitTestCargo(int x, int y) {
   for (CUnit* unit : *this) {
     const CProvince* at = unit->GetLocation();
     if (!at) continue;
-    if (CUnit* hit = CUnitList::HitTestCargo(at->units, x, y)) return hit;
+    const UnitList shown = CUnitList::LocalPlayerFirst(at->units);
+    if (CUnit* hit = CUnitList::HitTestCargo(shown, x, y)) return hit;
   }
   return nullptr;
 }

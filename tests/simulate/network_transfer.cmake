@@ -39,8 +39,8 @@ if(_old STREQUAL _sent OR EXISTS "${WORK}/a/scenarios/save games/transfer.kvg")
   fail("B's copy is the host's, or A has one")
 endif()
 
-# B plays a country outside the battles (STI); the host's BIR fights at sea.
-net_run(NAME month DAYS 35 SEED 11 HOST --scenario "scenarios\\save games\\transfer" B --country STI)
+# B plays VAL, a country in the saved battle; the host's BIR fights at sea.
+net_run(NAME month DAYS 35 SEED 11 HOST --scenario "scenarios\\save games\\transfer" B --country VAL)
 set(_host "${month_h}")
 set(_a "${month_a}")
 set(_b "${month_b}")

@@ -402,11 +402,9 @@ bool CProvince::RemoveCombat(const CObjectId& id) {
 void CProvince::AddUnit(CUnit* unit) {
   if (!unit || number_ == 0) return;
   if (auto dead = Hooks().unitIsDead; dead && dead(unit)) return;
-  if (CountryIsLocalPlayer(UnitCountry(unit))) {
-    units.PushFront(unit);
-  } else {
-    units.Append(unit);
-  }
+  // Arrival order, the same on every machine of a game: rules walk this list and it is saved.
+  // The local player's units are put first only where the stack is drawn and clicked.
+  units.Append(unit);
 }
 
 void CProvince::RemoveUnit(CUnit* unit) {

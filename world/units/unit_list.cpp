@@ -12,6 +12,7 @@
 #include "core/event_types.h"
 #include "media/sprite.h"
 #include "world/country/country.h"
+#include "world/country/country_hooks.h"
 #include "world/units/land_unit.h"
 #include "world/units/naval_unit.h"
 #include "world/map/province.h"
@@ -469,6 +470,17 @@ CUnit* CUnitList::HitTestCargo(const UnitList& units, int x, int y) {
     if (fleet->strengthBar->HitTestCargo(x, y)) return *fleet->cargo->First();
   }
   return nullptr;
+}
+
+UnitList CUnitList::LocalPlayerFirst(const UnitList& units) {
+  UnitList shown;
+  for (CUnit* unit : units) {
+    if (CountryIsLocalPlayer(unit->country)) shown.Append(unit);
+  }
+  for (CUnit* unit : units) {
+    if (!CountryIsLocalPlayer(unit->country)) shown.Append(unit);
+  }
+  return shown;
 }
 
 void CUnitList::LayoutFlags(int role, bool raised, bool small) {

@@ -104,6 +104,10 @@ class CUnitList : public CList<CUnit*> {
                           const std::function<void(int x, int y, int parameter)>& marker);
   static CUnit* HitTestBars(const UnitList& units, int x, int y);
   static CUnit* HitTestCargo(const UnitList& units, int x, int y);
+  // A province's stack as its player sees it: the local player's units first, then the others,
+  // each in the province's order. The province's own list stays in the same order on every
+  // machine of a game.
+  static UnitList LocalPlayerFirst(const UnitList& units);
 
   // Set while drawing when a unit of the list has its path shown.
   std::uint8_t pathShownMark = 0;

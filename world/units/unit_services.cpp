@@ -32,7 +32,7 @@ void RegisterUnitHooks() {
     CUnitList::Animate(record.units, event);
   };
   province.drawUnits = [](CProvince& record, int parameter) {
-    CUnitList::DrawAllRoles(record.units, false, parameter);
+    CUnitList::DrawAllRoles(CUnitList::LocalPlayerFirst(record.units), false, parameter);
   };
   province.constructionId = [](const CConstruction* construction) { return construction->Id(); };
   province.deleteConstruction = [](CConstruction* construction) { delete construction; };

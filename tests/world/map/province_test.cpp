@@ -414,14 +414,14 @@ TEST_F(ProvinceWorldTest, UnitsBySideAndOrder) {
       fleeing{enemy, 17, false, true}, dead{enemy, 19, true};
   CProvince& p = P(80);
   p.AddUnit(foe.AsUnit());
-  p.AddUnit(mine.AsUnit());  // the local player's units go first
+  p.AddUnit(mine.AsUnit());  // in arrival order, whoever plays locally
   p.AddUnit(friendly.AsUnit());
   p.AddUnit(stranger.AsUnit());
   p.AddUnit(fleeing.AsUnit());
   p.AddUnit(dead.AsUnit());  // dead units are not added
   std::vector<int> order;
   for (CUnit* u : p.units) order.push_back(StubUnit::Of(u)->strength);
-  EXPECT_THAT(order, ElementsAre(5, 7, 11, 13, 17));
+  EXPECT_THAT(order, ElementsAre(7, 5, 11, 13, 17));
 
   int hostile = -1, neutral = -1, allied = -1;
   p.CountUnitsBySide(me->AsCountry(), hostile, neutral, allied);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "core/event_payloads.h"
@@ -153,6 +154,47 @@ TEST_F(UnitListTest, FlagsArePlacedForNineUnitsOfARoleAtMost) {
   CUnitList::LayoutFlags(GetProvince(kLandA)->units, kStackNeutral, true, true, mark);
   EXPECT_EQ(mark, 1);
   EXPECT_EQ(armies[0]->flagSprite->GetPosition(), (CPoint{1000 + 6 - 15, 1000 - (72 >> 1)}));
+}
+
+// Each machine of a network game has its own local player; a province's list must not depend on
+// it, since combat, sieges, digests and saves walk it. Only the drawn stack puts the local
+// player's units first.
+TEST_F(UnitListTest, ProvinceOrderIsTheSameWhoeverPlaysLocally) {
+  RegisterCountryHooks();
+  const CList<CUnit*>& stack = GetProvince(kLandA)->units;
+  auto indexes = [](const CList<CUnit*>& list, const std::vector<CUnit*>& made) {
+    std::vector<int> out;
+    for (CUnit* unit : list) {
+      out.push_back(static_cast<int>(std::find(made.begin(), made.end(), unit) - made.begin()));
+    }
+    return out;
+  };
+  for (CCountry* local : {a_, b_}) {
+    g_ControlTypes.fill(kControlRemotePlayer);
+    g_ControlTypes[local->GetCountryId()] = kControlLocalPlayer;
+    // The same arrivals on every machine: b, a, b, a; then one of a's leaves and comes back.
+    std::vector<CUnit*> made = {Army(b_, kLandA, {10}), Army(a_, kLandA, {10}),
+                                Army(b_, kLandA, {10}), Army(a_, kLandA, {10})};
+    GetProvince(kLandA)->RemoveUnit(made[1]);
+    GetProvince(kLandA)->AddUnit(made[1]);
+    EXPECT_EQ(indexes(stack, made), (std::vector<int>{0, 2, 3, 1}))
+        << "local " << local->GetCountryId();
+    const std::vector<int> shown = indexes(CUnitList::LocalPlayerFirst(stack), made);
+    if (local == a_) {
+      EXPECT_EQ(shown, (std::vector<int>{3, 1, 0, 2}));
+    } else {
+      EXPECT_EQ(shown, (std::vector<int>{0, 2, 3, 1}));
+    }
+    for (CUnit* unit : made) GetProvince(kLandA)->RemoveUnit(unit);
+  }
+  // No local player (a dedicated host): the stack is drawn in the province's order.
+  g_ControlTypes.fill(kControlRemotePlayer);
+  Army(a_, kLandB, {10});
+  Army(b_, kLandB, {10});
+  const CList<CUnit*>& other = GetProvince(kLandB)->units;
+  const UnitList shown = CUnitList::LocalPlayerFirst(other);
+  ASSERT_EQ(shown.Count(), 2);
+  EXPECT_EQ(*shown.First(), *other.First());
 }
 
 TEST_F(UnitListTest, ForeignFlagsFollowTheProvinceOwner) {
