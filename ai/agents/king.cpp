@@ -188,6 +188,12 @@ void CAIKing::Start() {
       if (link->area->AsSeaArea() && !FindAdmiral(link->area)) MakeAdmiral(link->area);
     }
   }
+  // Wars already under way (a saved game, a scenario that starts at war) get their war
+  // generals as a declaration would give them.
+  for (int id = kFirstCountryId; id < kCountrySlotCount; ++id) {
+    CCountry* enemy = GetCountry(id);
+    if (enemy && owner->IsAtWarWithId(id)) MakeWarGenerals(enemy);
+  }
   Subscribe(kAIWarDeclared, false);
   Subscribe(kAIPeace, false);
   Subscribe(kAIProvinceChangedHands, false);
@@ -392,9 +398,12 @@ void CAIKing::OnPeace(CCountry* a, CCountry* b) {
 }
 
 void CAIKing::OnWarDeclared(CCountry* declaring, CCountry* declaredUpon) {
-  if (!owner || (declaring != owner && declaredUpon != owner) || owner->coastShare <= 0.0f) return;
-  CCountry* enemy = declaring == owner ? declaredUpon : declaring;
-  if (!enemy) return;
+  if (!owner || (declaring != owner && declaredUpon != owner)) return;
+  MakeWarGenerals(declaring == owner ? declaredUpon : declaring);
+}
+
+void CAIKing::MakeWarGenerals(CCountry* enemy) {
+  if (!owner || !enemy || enemy == owner || owner->coastShare <= 0.0f) return;
   for (CArea* area : Snapshot<CArea*>(enemy->areas)) {
     bool sea = false;
     bool ours = false;

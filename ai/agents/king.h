@@ -102,6 +102,9 @@ class CAIKing : public CAIAgent {
   void UpdateForceDemands();
   void MaintainArmyPlan();
   void MakeGeneral(CArea* land);
+  // A war general for each land area of the enemy that touches a sea and no land of ours
+  // and has no General yet; only for a country with a coast.
+  void MakeWarGenerals(CCountry* enemy);
   void MakeAdmiral(CArea* sea);
   CAIMilitaryMinister* FindAdmiral(const CArea* sea) const;
   void SharePriorities();

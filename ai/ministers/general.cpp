@@ -43,6 +43,12 @@ void CAIGeneral::StartInArea(CArea* target) {
   defend->SetTarget(first, target);
   AdoptChild(defend);
   defend->Start();
+  // A General made while its country is at war (a saved game, an area won or split off in
+  // a war) plans its war at once, as a declaration would have made it plan.
+  if (owner && owner->IsAtWarWithAnyone()) {
+    PlanAttacks();
+    PlanCampaigns();
+  }
 }
 
 void CAIGeneral::WakeUp(int value) {

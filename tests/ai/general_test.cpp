@@ -157,9 +157,10 @@ TEST_F(AIGeneralTest, ConquestSearch) {
   BuildAreas();
   ASSERT_EQ(d_->GetCapitalProvince(), GetProvince(kStraitB));
   ASSERT_NE(GetProvince(kWestB)->area, GetProvince(kStraitB)->area);
+  // Started at peace (a General started at war plans at once).
+  CAIGeneral* g = General(kCapitalA);
   AtWar(a_, b_);
   AtWar(a_, d_);
-  CAIGeneral* g = General(kCapitalA);
   auto* held = new CAIConquerPlan(KingA());
   held->SetParent(g);
   held->SetTarget(GetProvince(kWestB), nullptr);
@@ -209,6 +210,49 @@ TEST_F(AIGeneralTest, TheStartAndWarGeneralsForOverseasAreas) {
   EXPECT_EQ(king->Generals().Count(), 1);
   g_Scheduler.DispatchDue();
   EXPECT_FALSE(IsLiveAgent(war));
+  king->Stop();
+}
+
+TEST_F(AIGeneralTest, AKingStartedDuringAWarTakesItUpAtOnce) {
+  // As after loading a saved game: A is at war with B next door and with C across the
+  // strait before its King starts, and no declaration will come.
+  BuildAreas();
+  a_->coastShare = 0.5f;
+  AtWar(a_, b_);
+  AtWar(a_, c_);
+  CAIKing* king = KingA();
+  king->Start();
+  ASSERT_EQ(king->Generals().Count(), 2);
+  auto* home = dynamic_cast<CAIGeneral*>(king->Generals().First().Item());
+  auto* war = dynamic_cast<CAIGeneral*>(king->Generals().Last().Item());
+  ASSERT_NE(home, nullptr);
+  ASSERT_NE(war, nullptr);
+  EXPECT_FALSE(home->IsWarGeneral());
+  EXPECT_TRUE(war->IsWarGeneral());
+  EXPECT_EQ(war->area, GetProvince(kStraitC)->area);
+  // The General has its conquest of B's land queued, as a declaration would have made it.
+  const CProvince* west = GetProvince(kWestB);
+  bool conquest = false;
+  for (int i = 0; i < home->QueueLength(); ++i) {
+    const CAIPlan* plan = home->QueueEntry(i);
+    conquest = conquest || (plan->GetPlanType() == kPlanConquer && plan->GetTargetProvince() == west);
+  }
+  EXPECT_TRUE(conquest);
+  // The queue wake-up starts it.
+  AdvanceDays(2);
+  ASSERT_NE(home->FindPlanFor(west), nullptr);
+  EXPECT_EQ(home->FindPlanFor(west)->GetPlanType(), kPlanConquer);
+  EXPECT_TRUE(home->FindPlanFor(west)->IsActive());
+  king->Stop();
+}
+
+TEST_F(AIGeneralTest, AKingStartedAtPeacePlansNoWar) {
+  BuildAreas();
+  a_->coastShare = 0.5f;
+  CAIKing* king = KingA();
+  king->Start();
+  ASSERT_EQ(king->Generals().Count(), 1);
+  EXPECT_EQ(king->Generals().First().Item()->QueueLength(), 0);
   king->Stop();
 }
 
