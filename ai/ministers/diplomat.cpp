@@ -56,7 +56,7 @@ void CAIDiplomat::WakeUp(int) {
   ScheduleNextWakeUp();
   if (!owner || !owner->relations) return;
   owner->relations->UpdateAtWarFlag();
-  if (!owner->major || owner->IsAtWarWithAnyone()) return;
+  if (!owner->major || IsAtWarOnItsBorders()) return;
 
   // The largest great power looks for no war.
   const int n = ProvinceCount(owner);
@@ -70,7 +70,7 @@ void CAIDiplomat::WakeUp(int) {
   const int own = owner->GetCountryId();
   if (own >= 1 && own <= kTraditionalEnemyPowers) {
     for (int enemy : kTraditionalEnemies[static_cast<std::size_t>(own - 1)]) {
-      if (GetCountry(enemy)) {
+      if (GetCountry(enemy) && !owner->IsAtWarWithId(enemy)) {
         ProposeWarOn(enemy);
         return;
       }
@@ -84,6 +84,15 @@ void CAIDiplomat::WakeUp(int) {
   if (candidates.empty()) return;
   const int pick = platform::GameRand() % static_cast<int>(candidates.size());
   ProposeWarOn(candidates[static_cast<std::size_t>(pick)]);
+}
+
+bool CAIDiplomat::IsAtWarOnItsBorders() const {
+  for (int id = kFirstCountryId; id < kCountrySlotCount; ++id) {
+    if (GetCountry(id) && owner->borders[static_cast<std::size_t>(id)] && owner->IsAtWarWithId(id)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 std::vector<int> CAIDiplomat::NeighbourCandidates(int ownProvinces) const {

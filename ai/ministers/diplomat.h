@@ -19,8 +19,9 @@ class CAIDiplomat : public CAICompositeAgent {
   // Hears the military ministers' unit bids and schedules its first wake-up.
   void Start() override;
   void Stop() override;
-  // Reschedules itself first; a great power at peace that is not the largest one then
-  // picks a country to attack.
+  // Reschedules itself first; a great power at war with none of its neighbours that is not
+  // the largest one then picks a country to attack (a traditional enemy it is not yet at
+  // war with first).
   void WakeUp(int value) override;
   // A plan whose root scores above 0.001 is adopted and started while fewer than three run;
   // anything else is deleted.
@@ -31,6 +32,9 @@ class CAIDiplomat : public CAICompositeAgent {
 
  private:
   void ScheduleNextWakeUp();
+  // At war with a country that owns land next to ours. Wars across the sea (most begin with
+  // a fleet seen at sea) do not keep the country from looking for a war at home.
+  bool IsAtWarOnItsBorders() const;
   // The candidate targets of a wake-up, in id order; empty when there is none.
   std::vector<int> NeighbourCandidates(int ownProvinces) const;
   int NearestCoastalCountry(int ownProvinces) const;

@@ -152,11 +152,12 @@ INSTANTIATE_TEST_SUITE_P(
                       WakeUpCase{"a neighbour larger than the country", 3, true, {}, 3, {}}),
     [](const ::testing::TestParamInfo<WakeUpCase>& info) { return "case" + std::to_string(info.index); });
 
-TEST_F(AIDiplomatTest, AWakeUpReschedulesFirstAndSkipsACountryAtWar) {
+TEST_F(AIDiplomatTest, AWakeUpReschedulesFirstAndSkipsACountryAtWarOnItsBorders) {
   a_->major = true;
   d_->major = true;
   Owns(d_, {kWestD, kEastD, kNoMansLand});
   UpdateStatistics();
+  ASSERT_TRUE(a_->borders[2]);
   CAIDiplomat* diplomat = StartDiplomat(a_);
   // The delay of a major country: 5 + b mod 10 + 10 a, the draws a then b.
   auto nextTicks = [&] {
@@ -171,12 +172,37 @@ TEST_F(AIDiplomatTest, AWakeUpReschedulesFirstAndSkipsACountryAtWar) {
   g_Scheduler.Clear();
   const int a = DrawAhead(1) % 3;
   const int b = DrawAhead(2);
-  // At war with C (the flag is recomputed by the wake-up): no proposal, but a wake-up.
-  SetWar(a_, c_);
+  // At war with B, its neighbour (the flag is recomputed by the wake-up): no proposal, but
+  // a wake-up.
+  SetWar(a_, b_);
   EXPECT_FALSE(a_->IsAtWarWithAnyone());
   EXPECT_TRUE(WakeUp(diplomat).empty());
   EXPECT_TRUE(a_->IsAtWarWithAnyone());
   EXPECT_EQ(nextTicks(), std::vector<int>{5 + b % 10 + 10 * a});
+}
+
+TEST_F(AIDiplomatTest, AWarAcrossTheSeaDoesNotKeepAGreatPowerFromWarAtHome) {
+  // A (1 to 3) borders B (4, 5); C (6, 7) lies across the strait and borders nobody of A's.
+  a_->major = true;
+  d_->major = true;
+  Owns(d_, {kWestD, kEastD, kNoMansLand});
+  UpdateStatistics();
+  ASSERT_FALSE(a_->borders[3]);
+  CAIDiplomat* diplomat = StartDiplomat(a_);
+  SetWar(a_, c_);
+  EXPECT_EQ(WakeUp(diplomat), (std::vector<WarRequest>{{1, 2}}));
+  EXPECT_TRUE(a_->IsAtWarWithAnyone());
+  // A traditional enemy it is at war with already is passed over for the next of its row.
+  Make(10);
+  Make(11);
+  UpdateStatistics();
+  EXPECT_EQ(WakeUp(diplomat), (std::vector<WarRequest>{{1, 10}}));
+  SetWar(a_, g_Countries[10]);
+  ASSERT_FALSE(a_->borders[10]);
+  EXPECT_EQ(WakeUp(diplomat), (std::vector<WarRequest>{{1, 11}}));
+  // At war with the neighbour as well: nothing.
+  SetWar(a_, b_);
+  EXPECT_TRUE(WakeUp(diplomat).empty());
 }
 
 TEST_F(AIDiplomatTest, TheDelayRangesOfMajorAndOtherCountries) {
