@@ -8,14 +8,14 @@ set(_prefix "scenarios\\save games\\long_run_${SEED}")
 set(_days 18000)  # 50 game years of 360 days
 set(_expected_saves 10)
 
-# The floors, about half of the lowest of the three seeds (wars 62, captures 64, sieges 32,
-# annexations 16, levels 1498, armies 5668 over the fifty years; seed 2 takes 528 provinces).
+# The floors, about half of the lowest of the three seeds (wars 89, captures 72, sieges 42,
+# annexations 23, levels 1304, armies 4876 over the fifty years; seed 1 takes 301 provinces).
 # The computer players never offer peace, so a war ends only with an annexation; a great
 # power whose wars are all across the sea still starts one at home.
-set(_floor_wars 31)
-set(_floor_captures 32)
-set(_floor_sieges 16)
-set(_floor_annexations 8)
+set(_floor_wars 44)
+set(_floor_captures 36)
+set(_floor_sieges 21)
+set(_floor_annexations 11)
 set(_floor_levels 1250)
 set(_floor_armies 3700)
 # Countries at peace two years or more without building though their treasury reached a
@@ -88,7 +88,7 @@ elseif(NOT _reloaded MATCHES "\nai total wars [0-9]+ captures ([0-9]+) sieges [0
 else()
   set(_reload_captures ${CMAKE_MATCH_1})
   set(_reload_levels ${CMAKE_MATCH_2})
-  # The wars under way at the save are taken up again (the seeds give 13 to 37 captures).
+  # The wars under way at the save are taken up again (the seeds give 14 to 31 captures).
   message(STATUS "seed ${SEED}: two years after the first save: captures ${_reload_captures} levels ${_reload_levels}")
   if(_reload_captures EQUAL 0)
     string(APPEND _failures "no province taken in the two years after ${_first_name}\n")
