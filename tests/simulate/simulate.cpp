@@ -10,8 +10,11 @@
 
 #include "ai/ai_country.h"
 #include "ai/agents/agent.h"
+#include "ai/agents/king.h"
+#include "ai/agents/needs.h"
 #include "ai/ai_checks.h"
 #include "ai/areas/area_graph.h"
+#include "ai/plans/improvement_plan.h"
 #include "core/error.h"
 #include "core/event.h"
 #include "core/event_payloads.h"
@@ -301,13 +304,15 @@ struct AIFigures {
 AIFigures g_YearFigures;
 
 // The idle figure: a computer country that went two game years or more on end at peace with
-// everybody, owning provinces, without finishing a building level. A run in which its treasury never reached a
+// everybody, owning provinces, without finishing a building level. A run in which its treasury,
+// less what the King's other plans held or asked for (armies for its garrisons), never reached a
 // building's price excuses it instead (named in the closing note), and so does every building
 // of its provinces standing at the top level (a harbour only where there is a sea link).
 constexpr int kIdleDays = 2 * 12 * 30;
 struct QuietRun {
   int days = 0;
-  bool priceReached = false;
+  bool priceReached = false;     // free of other plans' holdings
+  bool treasuryReached = false;  // the treasury as a whole
   bool idle = false;
   bool excused = false;
   bool builtUp = false;
@@ -340,6 +345,7 @@ void CountForFigures(const CKVEvent& event) {
           QuietRun& run = g_QuietRuns[static_cast<std::size_t>(receiver.number)];
           run.days = 0;
           run.priceReached = false;
+          run.treasuryReached = false;
         }
       }
       break;
@@ -367,6 +373,28 @@ bool HasBuildingToRaise(const CCountry& country) {
   return false;
 }
 
+// The treasury less what the King's plans other than building ones hold or still ask for:
+// money the King gives to raising armies for the garrisons is not there for a building.
+float FreeForBuilding(const CCountry& country) {
+  float free = country.treasury;
+  const auto* computer = dynamic_cast<const CAICountry*>(&country);
+  const CAIKing* king = computer ? computer->GetKing() : nullptr;
+  if (!king) return free;
+  const CList<CAIPlan*>& holders = king->HolderList(kResourceMoney);
+  for (CListIterator<CAIPlan*> it = holders.Last(); it; it.Prev()) {
+    const CAIPlan* plan = it.Item();
+    if (plan && !dynamic_cast<const CAIBuildImprovementPlan*>(plan)) free -= plan->GetMoney();
+  }
+  // And what they still ask for, which the King serves first as it comes in.
+  const CList<CAINeed*>& needs = king->NeedQueue(kResourceMoney);
+  for (CListIterator<CAINeed*> it = needs.Last(); it; it.Prev()) {
+    const CAINeed* need = it.Item();
+    if (need && need->requester && !dynamic_cast<const CAIBuildImprovementPlan*>(need->requester))
+      free -= need->GetAmount();
+  }
+  return free;
+}
+
 // One day of every computer country's quiet run.
 void CountQuietDay() {
   for (CCountry* country : g_Countries) {
@@ -379,12 +407,14 @@ void CountQuietDay() {
     if (country->IsAtWarWithAnyone() || country->ownedprovinces.IsEmpty()) {
       run.days = 0;
       run.priceReached = false;
+      run.treasuryReached = false;
       continue;
     }
     // Nothing left to build is not idleness.
     if (!HasBuildingToRaise(*country)) {
       run.days = 0;
       run.priceReached = false;
+      run.treasuryReached = false;
       run.builtUp = true;
       continue;
     }
@@ -394,7 +424,8 @@ void CountQuietDay() {
       const int cost = country->GetImprovementCost(country->GetCapitalProvince()->Number(), building);
       price = building == 0 ? cost : std::min(price, cost);
     }
-    run.priceReached = run.priceReached || country->treasury >= static_cast<float>(price);
+    run.priceReached = run.priceReached || FreeForBuilding(*country) >= static_cast<float>(price);
+    run.treasuryReached = run.treasuryReached || country->treasury >= static_cast<float>(price);
     if (run.days >= kIdleDays) (run.priceReached ? run.idle : run.excused) = true;
   }
 }
@@ -434,8 +465,9 @@ void PrintFigures(std::FILE* out, const std::string& label, const AIFigures& f, 
   if (!total) return;
   for (const QuietRun& run : g_QuietRuns) {
     if (run.excused && !run.idle) {
-      std::fprintf(out, "ai note %s was at peace two years without building: its treasury never "
-                        "reached a building's price\n", run.tag.c_str());
+      std::fprintf(out, "ai note %s was at peace two years without building: its treasury%s never "
+                        "reached a building's price\n", run.tag.c_str(),
+                   run.treasuryReached ? ", less what its other plans held or asked for," : "");
     }
   }
   std::string idleTags;
