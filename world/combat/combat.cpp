@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "core/data_node.h"
@@ -35,6 +36,9 @@ namespace {
 CombatNotices g_Notices;
 
 bool IsHost() { return receivers::IsServer(); }
+
+void RestoreFight(Combat& combat, const std::vector<double>& fight,
+                  const std::vector<double> (&sides)[2]);
 
 // The loss amount travels as a 32-bit float in the result's value field.
 constexpr F32Field kResultAmount{CKVEvent_COMBAT_RESULT::kResult.offset};
@@ -129,6 +133,11 @@ int Combat::HandleEvent(CKVEvent* event) {
       busy = true;
       Start();
       busy = false;
+      if (awaitedStart) {
+        // The start drew as the host's did; the saved fight stands again.
+        const std::unique_ptr<SavedFight> saved = std::move(awaitedStart);
+        RestoreFight(*this, saved->fight, saved->sides);
+      }
       break;
     case _CKVEVT_COMBAT_ENDED_:
       MarkEnded();
@@ -375,6 +384,11 @@ void Combat::InitFactors() {
 
 void Combat::RerollFactors() { InitFactors(); }
 
+void Combat::RerollDisplayFactors() {
+  attackers->RerollForDisplay(*defenders);
+  defenders->RerollForDisplay(*attackers);
+}
+
 void Combat::PhaseStep() {
   if (++phase >= 5) {
     phase = 0;
@@ -578,14 +592,15 @@ CBlockNode* SideNode(const CCombatSide& side) {
 }
 
 // The saved fight over what the start made of it; a list of another length is passed over.
-void RestoreFight(Combat& combat, const ReadState& state) {
-  if (state.fight.size() == 2) {
-    combat.phase = static_cast<int>(state.fight[0]);
-    combat.largestUnitStrength = static_cast<int>(state.fight[1]);
+void RestoreFight(Combat& combat, const std::vector<double>& fight,
+                  const std::vector<double> (&savedSides)[2]) {
+  if (fight.size() == 2) {
+    combat.phase = static_cast<int>(fight[0]);
+    combat.largestUnitStrength = static_cast<int>(fight[1]);
   }
   CCombatSide* sides[2] = {combat.GetAttackers(), combat.GetDefenders()};
   for (int k = 0; k < 2; ++k) {
-    const std::vector<double>& v = state.sides[k];
+    const std::vector<double>& v = savedSides[k];
     if (v.size() != 7) continue;
     CCombatSide& side = *sides[k];
     side.random = static_cast<int>(v[0]);
@@ -669,7 +684,9 @@ Combat* ReadCombat(CParseContext& context) {
     siege->fortressValue = state.value;
   }
   if (!IsHost()) {
-    RestoreFight(*combat, state);
+    RestoreFight(*combat, state.fight, state.sides);
+    combat->awaitedStart = std::make_unique<Combat::SavedFight>(
+        Combat::SavedFight{state.fight, {state.sides[0], state.sides[1]}});
     return combat;
   }
   // A unit that stands elsewhere or already fights a combat of the kind (a damaged file)
@@ -700,7 +717,7 @@ Combat* ReadCombat(CParseContext& context) {
     event->Set(CKVEvent_COMBAT_CREATE::kCombat, combat->Id());
     event->Set(CKVEvent_COMBAT_CREATE::kSentDate, state.date);
     DispatchEventNow(event);
-    RestoreFight(*combat, state);
+    RestoreFight(*combat, state.fight, state.sides);
   } else {
     // Ended and deleted on every machine, as any other combat.
     combat->End();

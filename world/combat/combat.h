@@ -4,6 +4,7 @@
 // every machine holds the same combats, changed by the events the host sends.
 #pragma once
 #include <memory>
+#include <vector>
 
 #include "core/date.h"
 #include "core/named_object.h"
@@ -68,6 +69,11 @@ class Combat : public CNamedObject, public CIndexedObject {
 
   // Phase counter 0, both sides re-roll, both factors again.
   void RerollFactors();
+  // Client: both sides' display roll (CCombatSide::RerollForDisplay); the rule state and
+  // the game generator are left as they are.
+  void RerollDisplayFactors();
+  // Client: a combat read from a saved game waits for the host's start of it.
+  bool AwaitsRestoredStart() const { return awaitedStart != nullptr; }
   // The countries of each side are still at war with all of the other side's and with none
   // of their own; a siege's attackers stand on enemy ground.
   bool IsValid() const;
@@ -92,6 +98,15 @@ class Combat : public CNamedObject, public CIndexedObject {
   std::unique_ptr<CCombatSide> defenders;
   int provinceId = 0;
   CDate startDate;
+  // Client: the fight read from a saved game (phase and largest unit; each side's seven
+  // saved numbers), kept until the host's start of the combat arrives. The host's joins of
+  // the saved units meanwhile leave the totals as read, and after the start the read
+  // fight stands again, as it does on the host.
+  struct SavedFight {
+    std::vector<double> fight;
+    std::vector<double> sides[2];
+  };
+  std::unique_ptr<SavedFight> awaitedStart;
 
  protected:
   // The name "<type name> <id> in Prov<province>".

@@ -44,15 +44,26 @@ float CCombatSide::GetDefenceSum() const {
 
 void CCombatSide::Reroll() { random = platform::GameRand() % 20; }
 
-void CCombatSide::ComputeFactor(const CCombatSide& opponent) {
+namespace {
+
+// random x 0.01 x V x 0.2, V the opponent's attack or defence sum.
+float FactorFor(int random, const CCombatSide& opponent) {
   const float v = opponent.attacker ? opponent.GetAttackSum() : opponent.GetDefenceSum();
-  if (v > 0.0f) {
-    const float scaled = static_cast<float>(random) * 0.01f;
-    const float withValue = scaled * v;
-    factor = withValue * 0.2f;
-  } else {
-    factor = 0.0f;
-  }
+  if (!(v > 0.0f)) return 0.0f;
+  const float scaled = static_cast<float>(random) * 0.01f;
+  const float withValue = scaled * v;
+  return withValue * 0.2f;
+}
+
+}  // namespace
+
+void CCombatSide::ComputeFactor(const CCombatSide& opponent) {
+  factor = FactorFor(random, opponent);
+}
+
+void CCombatSide::RerollForDisplay(const CCombatSide& opponent) {
+  displayRandom = platform::PresentationRand() % 20;
+  displayFactor = FactorFor(displayRandom, opponent);
 }
 
 int CCombatSide::CurrentStrength() const {
@@ -100,7 +111,8 @@ void CCombatSide::Join(CUnit* unit, bool asAttacker) {
   if (asAttacker == attacker) {
     const int countryId = unit->GetCountryId();
     if (!countries.Contains(countryId)) countries.Append(countryId);
-    totalStrength += unit->GetStrength();
+    // A loaded combat's total is the saved one; the host's joins of its units add nothing.
+    if (!combat || !combat->AwaitsRestoredStart()) totalStrength += unit->GetStrength();
     units->Append(unit);
     unit->JoinCombat(combat->Id(), asAttacker);
     if (retreating) unit->SetRetreatFlag();

@@ -57,6 +57,9 @@ class CCombatSide {
   bool HasUnitInFieldCombat() const;
   // The loss factor from the opponent's sums: random × 0.01 × V × 0.2.
   void ComputeFactor(const CCombatSide& opponent);
+  // Client, for display only: a draw of the presentation generator and the factor it gives.
+  // The rule state (random, factor) stays the host's and the game generator is not drawn.
+  void RerollForDisplay(const CCombatSide& opponent);
   // The sum of CUnit::GetStrength over the units held now.
   int CurrentStrength() const;
   // The country that leads the side: its first unit's, or when that country no longer
@@ -73,6 +76,9 @@ class CCombatSide {
 
   int random = 0;
   float factor = 0.0f;
+  // Display only, never saved: the client's own roll (RerollForDisplay).
+  int displayRandom = 0;
+  float displayFactor = 0.0f;
   int totalStrength = 0;
   CList<int> countries;
   int retreatProvince = 0;

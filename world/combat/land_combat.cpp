@@ -9,6 +9,6 @@ Landcombat::Landcombat(CProvince* province, const CObjectId& id)
 }
 
 void Landcombat::ApplyLosses(int kind, float amount, bool attackersSuffer) {
-  if (!receivers::IsServer()) RerollFactors();
+  if (!receivers::IsServer()) RerollDisplayFactors();
   Combat::ApplyLosses(kind, amount, attackersSuffer);
 }

@@ -168,7 +168,7 @@ int Siegecombat::HandleEvent(CKVEvent* event) {
 }
 
 void Siegecombat::ApplyLosses(int kind, float amount, bool attackersSuffer) {
-  if (!IsHost()) RerollFactors();
+  if (!IsHost()) RerollDisplayFactors();
   Combat::ApplyLosses(kind, amount, attackersSuffer);
 }
 

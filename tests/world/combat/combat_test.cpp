@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/data_node.h"
@@ -862,3 +863,134 @@ TEST_F(CombatTest, ASideWhoseLeaderVanishedFightsOnUnderTheNextCountryById) {
 }
 
 }  // namespace
+
+namespace {
+
+struct SideRules {
+  int random;
+  float factor;
+  int totalStrength;
+};
+
+SideRules RulesOf(const CCombatSide& side) {
+  return {side.random, side.factor, side.totalStrength};
+}
+
+void ExpectRules(const CCombatSide& side, const SideRules& rules, const char* what) {
+  EXPECT_EQ(side.random, rules.random) << what;
+  EXPECT_EQ(side.factor, rules.factor) << what;
+  EXPECT_EQ(side.totalStrength, rules.totalStrength) << what;
+}
+
+}  // namespace
+
+// On a client the host's loss steps of a battle and of a siege draw nothing from the game
+// generator and leave the fight (phase, numbers, factors) as the host set it.
+TEST_F(CombatTest, AClientsLossStepsLeaveTheGameGeneratorAndTheFight) {
+  CLandUnit* attacker = Army(a_, kBattleProvince, 3000.0f);
+  Army(b_, kBattleProvince, 2500.0f);
+  CCombatManager::CheckUnit(attacker, kBattleProvince);
+  GetProvince(kRetreatProvince)->SetBuildingLevel(kBuildingFortress, 1);
+  CLandUnit* besieger = Army(a_, kRetreatProvince, 800.0f);
+  CCombatManager::CheckUnit(besieger, kRetreatProvince);
+  Combat* battle = OnlyCombat(kBattleProvince);
+  Combat* siege = OnlyCombat(kRetreatProvince);
+  ASSERT_NE(battle, nullptr);
+  ASSERT_NE(siege, nullptr);
+  ASSERT_EQ(battle->type, kCombatTypeLand);
+  ASSERT_TRUE(siege->IsSiege());
+
+  receivers::Registered().isServer = [] { return false; };
+  for (Combat* combat : {battle, siege}) {
+    combat->phase = 3;
+    combat->GetAttackers()->random = 17;
+    combat->GetAttackers()->factor = 2.5f;
+    const SideRules att = RulesOf(*combat->GetAttackers());
+    const SideRules def = RulesOf(*combat->GetDefenders());
+    const float before = combat->GetAttackers()->GetUnits()->First().Item()->GetStrengthF();
+    platform::GameSrand(4321);
+    const std::uint32_t state = platform::GameRandState();
+    combat->ApplyLosses(0, 40.0f, true);
+    EXPECT_EQ(platform::GameRandState(), state) << combat->GetTypeName();
+    EXPECT_EQ(combat->phase, 3) << combat->GetTypeName();
+    ExpectRules(*combat->GetAttackers(), att, combat->GetTypeName());
+    ExpectRules(*combat->GetDefenders(), def, combat->GetTypeName());
+    EXPECT_LT(combat->GetAttackers()->GetUnits()->First().Item()->GetStrengthF(), before)
+        << combat->GetTypeName();
+  }
+  receivers::Registered().isServer = nullptr;
+}
+
+// A client reads a running battle from the saved game; the host's joins of its units and
+// its start of the loaded combat then arrive. The saved fight stands on the client as on
+// the host: the totals counted once, the phase and the numbers as saved, and the start
+// draws from the game generator as the host's did.
+TEST_F(CombatTest, AClientsLoadedBattleKeepsTheSavedFightWhenTheHostsJoinsArrive) {
+  CLandUnit* attacker = Army(a_, kBattleProvince, 3000.0f);
+  CLandUnit* defender = Army(b_, kBattleProvince, 2500.0f);
+  CCombatManager::CheckUnit(attacker, kBattleProvince);
+  Combat* combat = OnlyCombat(kBattleProvince);
+  ASSERT_NE(combat, nullptr);
+  Day();
+  Day();
+  ASSERT_FALSE(combat->IsEnded());
+  ASSERT_EQ(combat->phase, 2);
+  const SideRules att = RulesOf(*combat->GetAttackers());
+  const SideRules def = RulesOf(*combat->GetDefenders());
+  ASSERT_GT(att.totalStrength, 0);
+  ASSERT_GT(def.totalStrength, 0);
+  const int largest = combat->largestUnitStrength;
+  const CObjectId id = combat->Id();
+  {
+    CParseContext out("battle.kvg", "w");
+    ASSERT_TRUE(out.IsOpen());
+    CPairNode pair(new CIdentifierNode("combat"), WriteCombat(combat));
+    ASSERT_EQ(pair.Write(out, 0), 0);
+    out.Close();
+  }
+  CProvince& p = *GetProvince(kBattleProvince);
+  p.ClearGameObjects();
+  g_Scheduler.Clear();
+  ASSERT_EQ(FindCombat(id), nullptr);
+  ASSERT_EQ(attacker->fieldCombat, nullptr);
+  p.AddUnit(attacker);
+  p.AddUnit(defender);
+
+  receivers::Registered().isServer = [] { return false; };
+  platform::GameSrand(77);
+  CParseContext in("battle.kvg", "r");
+  ASSERT_EQ(in.ReadStatement(), 1);
+  Combat* read = ReadCombat(in);
+  ASSERT_NE(read, nullptr);
+  ExpectRules(*read->GetAttackers(), att, "read");
+  ExpectRules(*read->GetDefenders(), def, "read");
+  const std::pair<CLandUnit*, bool> joins[] = {{attacker, true}, {defender, false}};
+  for (const auto& [unit, asAttacker] : joins) {
+    auto* join = new CKVEvent_COMBAT_REMOVE_UNIT(_CKVEVT_COMBAT_REMOVE_UNIT_, id);
+    join->Set(CKVEvent_COMBAT_REMOVE_UNIT::kCombat, id);
+    join->Set(CKVEvent_COMBAT_REMOVE_UNIT::kUnit, unit->Id());
+    join->Set(CKVEvent_COMBAT_REMOVE_UNIT::kSide,
+              std::uint8_t{asAttacker ? std::uint8_t{1} : std::uint8_t{0}});
+    DispatchAndDeleteEvent(join);
+  }
+  ASSERT_EQ(attacker->fieldCombat, read);
+  ASSERT_EQ(defender->fieldCombat, read);
+  ExpectRules(*read->GetAttackers(), att, "joined");
+  ExpectRules(*read->GetDefenders(), def, "joined");
+  auto* started = new CKVEvent_COMBAT_CREATE(_CKVEVT_COMBAT_STARTED_, id);
+  started->Set(CKVEvent_COMBAT_CREATE::kKind, std::int32_t{kCombatTypeLand});
+  started->Set(CKVEvent_COMBAT_CREATE::kCombat, id);
+  DispatchAndDeleteEvent(started);
+  EXPECT_EQ(read->phase, 2);
+  EXPECT_EQ(read->largestUnitStrength, largest);
+  ExpectRules(*read->GetAttackers(), att, "started");
+  ExpectRules(*read->GetDefenders(), def, "started");
+  EXPECT_EQ(read->GetAttackers()->GetUnits()->Count(), 1);
+  // The start's two draws, as on the host; nothing else of the client's load drew.
+  const std::uint32_t clientState = platform::GameRandState();
+  platform::GameSrand(77);
+  platform::GameRand();
+  platform::GameRand();
+  EXPECT_EQ(clientState, platform::GameRandState());
+  receivers::Registered().isServer = nullptr;
+}
