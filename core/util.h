@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 // Copies a byte block: whole 32-bit words first when the destination is word aligned.
 void CopyBlock(void* destination, const void* source, std::size_t length);
@@ -18,3 +19,6 @@ char FontUpperChar(char c);
 // is truncated toward zero first, and NaN becomes 0.
 int SaturatingInt(std::int64_t value);
 int SaturatingInt(double value);
+
+// Whether two texts are the same but for the letter case of ASCII letters.
+bool EqualIgnoringCase(std::string_view a, std::string_view b);

@@ -1,6 +1,9 @@
 #include "frontend/front_end_screen.h"
 
 #include "core/event.h"
+#include "core/event_payloads.h"
+#include "core/event_types.h"
+#include "core/input.h"
 #include "core/text_database.h"
 #include "media/font.h"
 #include "media/graphics.h"
@@ -53,6 +56,16 @@ void DrawFrontEndShadow(int which, int x, int y) {
   if (shadow == nullptr) return;
   shadow->SetPosition(x - 8, y);
   shadow->Draw(0);
+}
+
+void PostPointerPosition() {
+  if (g_Input == nullptr) return;
+  int mx = 0, my = 0;
+  g_Input->GetMousePosition(mx, my);
+  auto* move = new CKVEvent_MOUSEMOVE(_CKVEVT_MOUSEMOVE_, g_SystemId);
+  move->Set(CKVEvent_MOUSEMOVE::kX, mx);
+  move->Set(CKVEvent_MOUSEMOVE::kY, my);
+  PostEvent(move);
 }
 
 CFrontEndScreen::CFrontEndScreen(const char* backgroundFile) : CElement("Drawable") {

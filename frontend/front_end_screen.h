@@ -69,3 +69,6 @@ void FreeFrontEndShadows();
 void ReloadFrontEndShadows();
 // Draws the shadow 8 pixels left of (x, y).
 void DrawFrontEndShadow(int which, int x, int y);
+// Posts a mouse move to where the pointer stands, so that the buttons under it show their
+// hover look at once (a new screen calls it when made).
+void PostPointerPosition();

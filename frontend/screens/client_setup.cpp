@@ -12,6 +12,7 @@
 #include "core/file.h"
 #include "core/net_event.h"
 #include "core/text_database.h"
+#include "core/util.h"
 #include "frontend/front_end_manager.h"
 #include "frontend/setup/country_choice.h"
 #include "frontend/setup/country_info.h"
@@ -29,18 +30,6 @@
 #include "world/session/scenario_info.h"
 
 namespace {
-
-bool Clicked(CImageButton& button, CKVEvent* event) {
-  return button.HandleEvent(event) != 0 && button.WasClicked();
-}
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 int PlayerCount() { return g_Session != nullptr ? std::min(g_Session->PlayerCount(), CSession::kMaxPlayers) : 0; }
 
@@ -150,7 +139,7 @@ void CClientSetupScreen::OnAnnouncement(CKVEvent* event) {
   g_VictoryYear = values_[0];
   g_VictoryPointTarget = values_[1];
   g_DeathmatchValue = values_[2];
-  SetEnabled(*buttons_[kStart], false);
+  SetButtonEnabled(*buttons_[kStart], false);
 }
 
 void CClientSetupScreen::OnCountry(CKVEvent* event) {
@@ -275,7 +264,7 @@ int CClientSetupScreen::HandleNetworkEvent(CKVEvent* event) {
 
 int CClientSetupScreen::OnButton(CKVEvent* event) {
   CImageButton& options = *buttons_[kOptions];
-  if (Clicked(options, event)) {
+  if (ButtonClicked(options, event)) {
     if (options.IsDown()) {
       options_->Open();
       optionsOpen_ = true;
@@ -284,7 +273,7 @@ int CClientSetupScreen::OnButton(CKVEvent* event) {
     }
     return 3;
   }
-  if (Clicked(*buttons_[kBack], event)) return LeaveSession();
+  if (ButtonClicked(*buttons_[kBack], event)) return LeaveSession();
   return 0;
 }
 
@@ -294,14 +283,14 @@ int CClientSetupScreen::HandleInput(CKVEvent* event) {
   if (const int answer = receiver_.HandleEvent(event)) return answer;
   CImageButton& start = *buttons_[kStart];
   if (!victoryOpen_ && !optionsOpen_) {
-    SetEnabled(*buttons_[kOptions], true);
-    SetEnabled(start, choice_ != nullptr && EveryPlayerHasCountry());
+    SetButtonEnabled(*buttons_[kOptions], true);
+    SetButtonEnabled(start, choice_ != nullptr && EveryPlayerHasCountry());
   }
   if (victoryOpen_) {
-    SetEnabled(*buttons_[kOptions], false);
-    SetEnabled(start, false);
+    SetButtonEnabled(*buttons_[kOptions], false);
+    SetButtonEnabled(start, false);
   }
-  if (optionsOpen_) SetEnabled(start, false);
+  if (optionsOpen_) SetButtonEnabled(start, false);
   if (const int answer = HandleNetworkEvent(event)) return answer;
   if (const int answer = chatList_->HandleEvent(event)) return answer;
   if (optionsOpen_) {

@@ -5,7 +5,6 @@
 #include "core/event_types.h"
 #include "core/game_clock.h"
 #include "core/game_settings.h"
-#include "core/input.h"
 #include "core/text_database.h"
 #include "core/text_format.h"
 #include "media/font.h"
@@ -62,17 +61,6 @@ std::unique_ptr<CEditBox> MakeEdit(const CPicture& box, int maxLength, const cha
                                          FindFont(kEditFont), g_BackBuffer, initial);
   edit->SetColourCode("%777");
   return edit;
-}
-
-// The buttons under the pointer show their hover look at once.
-void PostMouseMove() {
-  if (g_Input == nullptr) return;
-  int mx = 0, my = 0;
-  g_Input->GetMousePosition(mx, my);
-  auto* move = new CKVEvent_MOUSEMOVE(_CKVEVT_MOUSEMOVE_, g_SystemId);
-  move->Set(CKVEvent_MOUSEMOVE::kX, mx);
-  move->Set(CKVEvent_MOUSEMOVE::kY, my);
-  PostEvent(move);
 }
 
 std::string StoredPlayerName() {
@@ -133,7 +121,7 @@ CConnectionScreen::CConnectionScreen() : CFrontEndScreen(kBackground) {
   playerName_ = StoredPlayerName();
   nameBox_ = MakeBox(kDoubleBox, 500, "FECONN_ENTERNAME", 11, font);
   nameEdit_ = MakeEdit(*nameBox_, kNameLength, playerName_.c_str());
-  PostMouseMove();
+  PostPointerPosition();
 }
 
 CConnectionScreen::~CConnectionScreen() = default;

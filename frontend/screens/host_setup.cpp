@@ -33,10 +33,6 @@ namespace {
 
 constexpr const char* kButtonFont = "gfx\\fonts\\garamond14bold.bmp";
 
-bool Clicked(CImageButton& button, CKVEvent* event) {
-  return button.HandleEvent(event) != 0 && button.WasClicked();
-}
-
 int PlayerCount() { return g_Session != nullptr ? std::min(g_Session->PlayerCount(), CSession::kMaxPlayers) : 0; }
 
 // The index of the record with the id below the count, -1 for none.
@@ -53,7 +49,7 @@ int SharedSeed() { return g_FrontEnd != nullptr ? g_FrontEnd->SharedSeed() : CFr
 CHostSetupScreen::CHostSetupScreen(CFrontEndScreen* parent) : CNetworkSetupScreen(parent, false) {
   if (g_FrontEnd != nullptr) g_FrontEnd->SetSharedSeed(CFrontEndManager::SeedFromTime());
   buttons_[kStart]->SetPosition(642, 552);
-  SetEnabled(*buttons_[kStart], false);
+  SetButtonEnabled(*buttons_[kStart], false);
   files_ = std::make_unique<CFileList>(134, 220, 1);
   files_->SetPosition(36, 110);
   files_->ScanFiles(kScenarioFolder, "kvg");
@@ -65,7 +61,7 @@ CHostSetupScreen::CHostSetupScreen(CFrontEndScreen* parent) : CNetworkSetupScree
   ban_ = std::make_unique<CImageButton>(kButtonFile, 0, static_cast<std::int8_t>(-1));
   LabelFrontEndButton("FEBTN_BAN", *ban_, FindFont(kButtonFont));
   ban_->SetPosition(34, 544);
-  SetEnabled(*ban_, false);
+  SetButtonEnabled(*ban_, false);
   bar_ = std::make_unique<CGradientBar>(1000, 150, 26, 101, 0);
   bar_->height = kBarHeight;
 }
@@ -85,8 +81,8 @@ bool CHostSetupScreen::EveryPlayerHasCountry() const {
 
 void CHostSetupScreen::UpdateStartButton() {
   CImageButton& start = *buttons_[kStart];
-  if (choice_ == nullptr || PlayerCount() < 2 || !EveryPlayerHasCountry()) SetEnabled(start, false);
-  else if (!victoryOpen_ && !optionsOpen_) SetEnabled(start, true);
+  if (choice_ == nullptr || PlayerCount() < 2 || !EveryPlayerHasCountry()) SetButtonEnabled(start, false);
+  else if (!victoryOpen_ && !optionsOpen_) SetButtonEnabled(start, true);
 }
 
 void CHostSetupScreen::RebuildPlayerList() {
@@ -233,7 +229,7 @@ int CHostSetupScreen::HandleNetworkEvent(CKVEvent* event) {
 
 int CHostSetupScreen::OnButton(CKVEvent* event) {
   CImageButton& options = *buttons_[kOptions];
-  if (Clicked(options, event)) {
+  if (ButtonClicked(options, event)) {
     if (options.IsDown()) {
       if (g_GameSettings != nullptr) optionBackup_ = g_GameSettings->record;
       options_->Open();
@@ -243,7 +239,7 @@ int CHostSetupScreen::OnButton(CKVEvent* event) {
     }
     return 3;
   }
-  if (Clicked(*buttons_[kStart], event)) {
+  if (ButtonClicked(*buttons_[kStart], event)) {
     UpdateStartButton();
     if (buttons_[kStart]->IsDisabled()) return 3;
     NotifyParent();
@@ -254,7 +250,7 @@ int CHostSetupScreen::OnButton(CKVEvent* event) {
     SetRunning(true);
     return 1;
   }
-  if (Clicked(*buttons_[kBack], event)) {
+  if (ButtonClicked(*buttons_[kBack], event)) {
     NotifyParent();
     // Out before the session closes.
     SendEventNow(new CKVEventPlain(_CKVEVT_SESSION_REMOVED_, g_SystemId));
@@ -283,12 +279,12 @@ int CHostSetupScreen::HandleInput(CKVEvent* event) {
   if (consumed) return 3;
   // 2. Button states.
   CImageButton& start = *buttons_[kStart];
-  if (!victoryOpen_ && !optionsOpen_) SetEnabled(*buttons_[kOptions], true);
+  if (!victoryOpen_ && !optionsOpen_) SetButtonEnabled(*buttons_[kOptions], true);
   if (victoryOpen_) {
-    SetEnabled(*buttons_[kOptions], false);
-    SetEnabled(start, false);
+    SetButtonEnabled(*buttons_[kOptions], false);
+    SetButtonEnabled(start, false);
   }
-  if (optionsOpen_) SetEnabled(start, false);
+  if (optionsOpen_) SetButtonEnabled(start, false);
   // 3. The player list follows the table.
   if (g_Session != nullptr && g_Session->playersChanged) {
     g_Session->playersChanged = false;
@@ -311,7 +307,7 @@ int CHostSetupScreen::HandleInput(CKVEvent* event) {
   if (listAnswer != 0) return listAnswer;
   // 6. BAN.
   const int own = g_Session != nullptr ? g_Session->OwnIndex() : 0;
-  SetEnabled(*ban_, chosenLine_ != nullptr && chosenLine_->PlayerIndex() != own);
+  SetButtonEnabled(*ban_, chosenLine_ != nullptr && chosenLine_->PlayerIndex() != own);
   if (const int answer = ban_->HandleEvent(event)) {
     if (ban_->WasClicked() && !ban_->IsDisabled() && chosenLine_ != nullptr)
       SendTransferEvent(kEventBan, chosenLine_->PlayerIndex());

@@ -9,6 +9,7 @@
 #include "core/input.h"
 #include "core/text_database.h"
 #include "core/text_format.h"
+#include "core/util.h"
 #include "frontend/setup/country_choice.h"
 #include "frontend/setup/country_info.h"
 #include "frontend/setup/options_box.h"
@@ -27,19 +28,7 @@
 
 namespace {
 
-constexpr const char* kButtonFont = "gfx\\fonts\\garamond14bold.bmp";
 constexpr const char* kHeadingFont = "gfx\\fonts\\garamond20bold.bmp";
-constexpr const char* kButtonKeys[8] = {"FEBTN_OPTIONS", "FEBTN_START", "FEBTN_ACCEPT",
-                                        "FEBTN_STRATEGY", "FEBTN_BACK", "FEBTN_BACK",
-                                        "FEBTN_BACK", "FEBTN_CANCEL"};
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 // The label and value keys of the reported options, in option-block order.
 struct ReportedOption {
@@ -75,16 +64,7 @@ std::array<std::int32_t, CNetworkSetupScreen::kReportedOptions> ReportedValues(c
 
 CNetworkSetupScreen::CNetworkSetupScreen(CFrontEndScreen* parent, bool victoryStandalone)
     : CFrontEndScreen(kBackground), parent_(parent) {
-  CFont* font = FindFont(kButtonFont);
-  for (std::size_t i = 0; i < buttons_.size(); ++i) {
-    auto button = std::make_unique<CImageButton>(kButtonFile, 0, static_cast<std::int8_t>(-1));
-    LabelFrontEndButton(kButtonKeys[i], *button, font);
-    button->SetPosition(-100, -100);
-    buttons_[i] = std::move(button);
-  }
-  buttons_[kOptions]->SetAutoRelease(false);
-  buttons_[kOptions]->SetPosition(642, 458);
-  buttons_[kBack]->SetPosition(642, 504);
+  MakeSetupButtons(buttons_);
   chatList_ = std::make_unique<CScrollList>(354, 161, 1);
   chatList_->SetPosition(246, 390);
   chatList_->font = FindFont(kChatFont);
@@ -95,15 +75,7 @@ CNetworkSetupScreen::CNetworkSetupScreen(CFrontEndScreen* parent, bool victorySt
   decoration_ = std::make_unique<CPicture>(kDecorationFile);
   decoration_->SetPosition(230, 366);
   options_ = std::make_unique<COptionsBox>(buttons_[kOptionsBack].get(), buttons_[kAccept].get());
-  // The buttons under the pointer show their hover look at once.
-  if (g_Input != nullptr) {
-    int mx = 0, my = 0;
-    g_Input->GetMousePosition(mx, my);
-    auto* move = new CKVEvent_MOUSEMOVE(_CKVEVT_MOUSEMOVE_, g_SystemId);
-    move->Set(CKVEvent_MOUSEMOVE::kX, mx);
-    move->Set(CKVEvent_MOUSEMOVE::kY, my);
-    PostEvent(move);
-  }
+  PostPointerPosition();
 }
 
 CNetworkSetupScreen::~CNetworkSetupScreen() {
@@ -121,16 +93,6 @@ void CNetworkSetupScreen::NotifyParent() {
   if (parent == nullptr) return;
   CKVEventPlain notice(kReleaseNotice, g_SystemId);
   parent->HandleInput(&notice);
-}
-
-void CNetworkSetupScreen::SetEnabled(CImageButton& button, bool enabled) {
-  if (enabled && button.IsDisabled()) {
-    button.SetDisabled(false);
-    button.ShowPlain();
-  } else if (!enabled && !button.IsDisabled()) {
-    button.SetDisabled(true);
-    button.ShowDisabled();
-  }
 }
 
 void CNetworkSetupScreen::AddChatLine(const std::string& text, int playerIndex) {
@@ -203,17 +165,9 @@ void CNetworkSetupScreen::AutoSelectCountry(const std::string& text) {
   const std::string country = text.substr(0, colon);
   const std::string player = text.substr(colon + 3);
   if (!EqualIgnoringCase(player, g_GameSettings->record.playerName.data())) return;
-  for (int id = 1; id <= 65; ++id) {
-    if (!EqualIgnoringCase(country, GetCountryName(id))) continue;
-    const std::vector<int>& order = choice_->Header()->nationOrder;
-    const auto at = std::find(order.begin(), order.end(), id);
-    if (at == order.end()) return;
-    const int index = static_cast<int>(at - order.begin());
-    for (int i = 0; i < choice_->ShieldCount(); ++i) choice_->LockShield(i, i != index);
-    choice_->SelectCountry(id);
-    SetOwnCountry(id);
-    ShowInfo(index);
-    return;
+  if (const NamedNation chosen = ChooseNamedCountry(*choice_, country); chosen.index >= 0) {
+    SetOwnCountry(chosen.id);
+    ShowInfo(chosen.index);
   }
 }
 
@@ -230,11 +184,7 @@ void CNetworkSetupScreen::ReadChosenFile(const std::string& path) {
     AutoSelectCountry(nation->playername);
     AddGreenLine(nation->playername);
   }
-  if (!header->optionFileName.empty() && g_GameSettings != nullptr)
-    g_GameSettings->LoadFrom(header->optionFileName);
-  victoryCondition_ = header->gametype != -1 ? header->gametype : 0;
-  values_ = {header->endyear, 500, 50};
-  victory_->Init(header->startyear, header->endyear, header->endyear, 500, 50, victoryCondition_);
+  ApplyHeaderVictory(*header, *victory_, values_, victoryCondition_);
   victoryOpen_ = false;
   optionsOpen_ = false;
   buttons_[kOptions]->SetUp();
@@ -256,10 +206,7 @@ int CNetworkSetupScreen::HandleChatEntry(CKVEvent* event) {
 void CNetworkSetupScreen::DrawFrame() {
   CFrontEndScreen::Draw(0);
   decoration_->Draw(0);
-  for (int index : {static_cast<int>(kOptions), static_cast<int>(kStart), static_cast<int>(kBack)}) {
-    const CImageButton& button = *buttons_[static_cast<std::size_t>(index)];
-    DrawFrontEndShadow(kShadowButton, button.X(), button.Y());
-  }
+  DrawSetupButtonShadows(buttons_);
   CFont* heading = FindFont(kHeadingFont);
   if (heading != nullptr && g_BackBuffer != nullptr) {
     const std::uint16_t white = CGraphics::MakeColour(255, 255, 255);
@@ -274,7 +221,7 @@ void CNetworkSetupScreen::DrawChoice(const char* noChoiceKey) {
   const std::uint16_t white = CGraphics::MakeColour(255, 255, 255);
   const bool dialog = optionsOpen_ || victoryOpen_;
   if (choice_ == nullptr) {
-    SetEnabled(*buttons_[kStart], false);
+    SetButtonEnabled(*buttons_[kStart], false);
     if (!optionsOpen_ && heading != nullptr && g_BackBuffer != nullptr)
       heading->DrawCentred(GetText(noChoiceKey), 494, 226, g_BackBuffer, white);
     return;
@@ -292,6 +239,5 @@ void CNetworkSetupScreen::DrawChat() {
 }
 
 void CNetworkSetupScreen::DrawButtons() {
-  for (int index : {static_cast<int>(kOptions), static_cast<int>(kStart), static_cast<int>(kBack)})
-    buttons_[static_cast<std::size_t>(index)]->Draw(0);
+  DrawSetupButtons(buttons_);
 }

@@ -9,6 +9,7 @@
 
 #include "core/game_settings.h"
 #include "frontend/front_end_screen.h"
+#include "frontend/setup/setup_parts.h"
 #include "frontend/setup/victory_panel.h"
 
 class CCountryChoice;
@@ -19,28 +20,15 @@ class COptionsBox;
 class CPicture;
 class CScrollList;
 
-class CNetworkSetupScreen : public CFrontEndScreen {
+class CNetworkSetupScreen : public CFrontEndScreen, public SetupScreenNames {
  public:
-  static constexpr const char* kBackground = "GFX\\interface\\frontend\\bg_frontend.bmp";
-  static constexpr const char* kButtonFile = "GFX\\interface\\frontend\\btn_frontend.bmp";
   static constexpr const char* kDecorationFile = "GFX\\interface\\frontend\\bg_multiplayer.bmp";
   static constexpr const char* kChatFont = "gfx\\fonts\\garamond14.bmp";
   static constexpr int kChatWidth = 346;
-  static constexpr int kChooseSound = 27;
   // The release notice to the lobby screen.
   static constexpr int kReleaseNotice = 77;
   // The options of the option block that the screens report, in block order.
   static constexpr int kReportedOptions = 8;
-  enum Button : int {
-    kOptions = 0,
-    kStart = 1,
-    kAccept = 2,
-    kStrategy = 3,
-    kBack = 4,
-    kInfoBack = 5,
-    kOptionsBack = 6,
-    kCancel = 7,
-  };
 
   // The parent (the lobby screen, or null) is held until the release notice.
   CNetworkSetupScreen(CFrontEndScreen* parent, bool victoryStandalone);
@@ -104,7 +92,6 @@ class CNetworkSetupScreen : public CFrontEndScreen {
   void DrawButtons();
   // The chosen country's information, or the hint centred on (494, 226).
   void DrawChoice(const char* noChoiceKey);
-  static void SetEnabled(CImageButton& button, bool enabled);
 
   CVictoryPanel::EditBoxes boxes_;
   CVictoryPanel::Values values_{1792, 500, 50};
@@ -113,7 +100,7 @@ class CNetworkSetupScreen : public CFrontEndScreen {
   int savedCondition_ = 0;
   std::unique_ptr<CEditBox> chatEdit_;
   std::unique_ptr<CScrollList> chatList_;
-  std::array<std::unique_ptr<CImageButton>, 8> buttons_;
+  SetupButtons buttons_;
   std::string scenarioPath_;
   std::unique_ptr<CCountryChoice> choice_;
   int selectedCountry_ = -1;

@@ -9,6 +9,7 @@
 #include "core/input.h"
 #include "core/text_database.h"
 #include "core/text_format.h"
+#include "core/util.h"
 #include "frontend/setup/country_choice.h"
 #include "frontend/setup/country_info.h"
 #include "frontend/setup/file_list.h"
@@ -27,39 +28,14 @@
 
 namespace {
 
-constexpr const char* kButtonFont = "gfx\\fonts\\garamond14bold.bmp";
 constexpr const char* kHeadingFont = "gfx\\fonts\\garamond20bold.bmp";
 constexpr const char* kMessageFont = "gfx\\fonts\\garamond14.bmp";
-constexpr const char* kButtonKeys[8] = {"FEBTN_OPTIONS", "FEBTN_START", "FEBTN_ACCEPT",
-                                        "FEBTN_STRATEGY", "FEBTN_BACK", "FEBTN_BACK",
-                                        "FEBTN_BACK", "FEBTN_CANCEL"};
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-bool Clicked(CImageButton& button, CKVEvent* event) {
-  return button.HandleEvent(event) != 0 && button.WasClicked();
-}
 
 }  // namespace
 
 CSinglePlayerScreen::CSinglePlayerScreen() : CFrontEndScreen(kBackground) {
-  CFont* font = FindFont(kButtonFont);
-  for (std::size_t i = 0; i < buttons_.size(); ++i) {
-    auto button = std::make_unique<CImageButton>(kButtonFile, 0, static_cast<std::int8_t>(-1));
-    LabelFrontEndButton(kButtonKeys[i], *button, font);
-    button->SetPosition(-100, -100);
-    buttons_[i] = std::move(button);
-  }
-  buttons_[kOptions]->SetAutoRelease(false);
-  buttons_[kOptions]->SetPosition(642, 458);
+  MakeSetupButtons(buttons_);
   buttons_[kStart]->SetPosition(642, 552);
-  buttons_[kBack]->SetPosition(642, 504);
   scenarios_ = std::make_unique<CFileList>(134, 220, 1);
   scenarios_->SetPosition(36, 110);
   scenarios_->ScanFiles(kScenarioFolder, "kvg");
@@ -73,15 +49,7 @@ CSinglePlayerScreen::CSinglePlayerScreen() : CFrontEndScreen(kBackground) {
   messages_->SetPosition(246, 390);
   messages_->font = FindFont(kMessageFont);
   if (g_GameSettings != nullptr) optionBackup_ = g_GameSettings->record;
-  // The buttons under the pointer show their hover look at once.
-  if (g_Input != nullptr) {
-    int mx = 0, my = 0;
-    g_Input->GetMousePosition(mx, my);
-    auto* move = new CKVEvent_MOUSEMOVE(_CKVEVT_MOUSEMOVE_, g_SystemId);
-    move->Set(CKVEvent_MOUSEMOVE::kX, mx);
-    move->Set(CKVEvent_MOUSEMOVE::kY, my);
-    PostEvent(move);
-  }
+  PostPointerPosition();
   if (COptionRow* first = scenarios_->Row(0)) ChooseFile(first);
   else buttons_[kStart]->SetDisabled(true);
 }
@@ -95,16 +63,8 @@ CSinglePlayerScreen::~CSinglePlayerScreen() {
 }
 
 void CSinglePlayerScreen::SetStartBackEnabled(bool enabled) {
-  for (int index : {static_cast<int>(kStart), static_cast<int>(kBack)}) {
-    CImageButton& button = *buttons_[static_cast<std::size_t>(index)];
-    if (enabled && button.IsDisabled()) {
-      button.SetDisabled(false);
-      button.ShowPlain();
-    } else if (!enabled && !button.IsDisabled()) {
-      button.SetDisabled(true);
-      button.ShowDisabled();
-    }
-  }
+  SetButtonEnabled(*buttons_[kStart], enabled);
+  SetButtonEnabled(*buttons_[kBack], enabled);
 }
 
 void CSinglePlayerScreen::AddGreenLine(const std::string& text) {
@@ -146,11 +106,7 @@ void CSinglePlayerScreen::ChooseFile(COptionRow* row) {
     ChooseFromPlayerName(nation->playername);
     AddGreenLine(nation->playername);
   }
-  if (!header->optionFileName.empty() && g_GameSettings != nullptr)
-    g_GameSettings->LoadFrom(header->optionFileName);
-  victoryCondition_ = header->gametype != -1 ? header->gametype : 0;
-  values_ = {header->endyear, 500, 50};
-  victory_->Init(header->startyear, header->endyear, header->endyear, 500, 50, victoryCondition_);
+  ApplyHeaderVictory(*header, *victory_, values_, victoryCondition_);
 }
 
 void CSinglePlayerScreen::ChooseFromPlayerName(const std::string& text) {
@@ -160,17 +116,8 @@ void CSinglePlayerScreen::ChooseFromPlayerName(const std::string& text) {
   const std::string player = text.substr(colon + 2);
   if (g_GameSettings == nullptr || !EqualIgnoringCase(player, g_GameSettings->record.playerName.data()))
     return;
-  for (int id = 1; id <= 65; ++id) {
-    if (!EqualIgnoringCase(country, GetCountryName(id))) continue;
-    const std::vector<int>& order = choice_->Header()->nationOrder;
-    const auto at = std::find(order.begin(), order.end(), id);
-    if (at == order.end()) return;
-    const int index = static_cast<int>(at - order.begin());
-    for (int i = 0; i < choice_->ShieldCount(); ++i) choice_->LockShield(i, i != index);
-    choice_->SelectCountry(id);
-    ShowInfo(index);
-    return;
-  }
+  if (const NamedNation chosen = ChooseNamedCountry(*choice_, country); chosen.index >= 0)
+    ShowInfo(chosen.index);
 }
 
 void CSinglePlayerScreen::ReportChanges() {
@@ -242,7 +189,7 @@ int CSinglePlayerScreen::HandleInput(CKVEvent* event) {
     if (const int answer = info_->HandleEvent(event)) return answer;
   }
   if (optionsOpen_) return 0;
-  if (Clicked(*buttons_[kOptions], event)) {
+  if (ButtonClicked(*buttons_[kOptions], event)) {
     if (buttons_[kOptions]->IsDown() && g_GameSettings != nullptr) {
       optionBackup_ = g_GameSettings->record;
       options_->Open();
@@ -250,7 +197,7 @@ int CSinglePlayerScreen::HandleInput(CKVEvent* event) {
     }
     return 3;
   }
-  if (Clicked(start, event)) {
+  if (ButtonClicked(start, event)) {
     if (selectedCountry_ < 0 || choice_ == nullptr) return 3;
     const int country = choice_->SelectedCountry();
     ClearControlTypes();
@@ -263,7 +210,7 @@ int CSinglePlayerScreen::HandleInput(CKVEvent* event) {
     }
     return 1;
   }
-  if (Clicked(*buttons_[kBack], event)) {
+  if (ButtonClicked(*buttons_[kBack], event)) {
     SetRunning(false);
     return 1;
   }
@@ -272,10 +219,7 @@ int CSinglePlayerScreen::HandleInput(CKVEvent* event) {
 
 int CSinglePlayerScreen::Draw(int parameter) {
   CFrontEndScreen::Draw(parameter);
-  for (int index : {static_cast<int>(kOptions), static_cast<int>(kStart), static_cast<int>(kBack)}) {
-    const CImageButton& button = *buttons_[static_cast<std::size_t>(index)];
-    DrawFrontEndShadow(kShadowButton, button.X(), button.Y());
-  }
+  DrawSetupButtonShadows(buttons_);
   messages_->Draw(0);
   const std::uint16_t white = CGraphics::MakeColour(255, 255, 255);
   CFont* heading = FindFont(kHeadingFont);
@@ -294,7 +238,6 @@ int CSinglePlayerScreen::Draw(int parameter) {
   }
   scenarios_->Draw(0);
   savedGames_->Draw(0);
-  for (int index : {static_cast<int>(kOptions), static_cast<int>(kStart), static_cast<int>(kBack)})
-    buttons_[static_cast<std::size_t>(index)]->Draw(0);
+  DrawSetupButtons(buttons_);
   return 0;
 }

@@ -8,6 +8,7 @@
 
 #include "core/game_settings.h"
 #include "frontend/front_end_screen.h"
+#include "frontend/setup/setup_parts.h"
 #include "frontend/setup/victory_panel.h"
 
 class CCountryChoice;
@@ -18,23 +19,10 @@ class COptionRow;
 class COptionsBox;
 class CScrollList;
 
-class CSinglePlayerScreen : public CFrontEndScreen {
+class CSinglePlayerScreen : public CFrontEndScreen, public SetupScreenNames {
  public:
-  static constexpr const char* kBackground = "GFX\\interface\\frontend\\bg_frontend.bmp";
-  static constexpr const char* kButtonFile = "GFX\\interface\\frontend\\btn_frontend.bmp";
   static constexpr const char* kScenarioFolder = "scenarios";
   static constexpr const char* kSavedGameFolder = "scenarios\\save games";
-  static constexpr int kChooseSound = 27;
-  enum Button : int {
-    kOptions = 0,
-    kStart = 1,
-    kAccept = 2,
-    kStrategy = 3,
-    kBack = 4,
-    kInfoBack = 5,
-    kOptionsBack = 6,
-    kCancel = 7,
-  };
 
   CSinglePlayerScreen();
   ~CSinglePlayerScreen() override;
@@ -76,7 +64,7 @@ class CSinglePlayerScreen : public CFrontEndScreen {
   int victoryCondition_ = 0;
   std::unique_ptr<CFileList> scenarios_;
   std::unique_ptr<CFileList> savedGames_;
-  std::array<std::unique_ptr<CImageButton>, 8> buttons_;
+  SetupButtons buttons_;
   std::string startPath_;
   std::unique_ptr<CCountryChoice> choice_;
   COptionRow* chosenRow_ = nullptr;

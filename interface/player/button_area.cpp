@@ -1,6 +1,5 @@
 #include "interface/player/button_area.h"
 
-#include <cctype>
 #include <cstdio>
 
 #include "core/event.h"
@@ -8,6 +7,7 @@
 #include "core/keywords.h"
 #include "core/parse_context.h"
 #include "core/text_database.h"
+#include "core/util.h"
 #include "media/font.h"
 #include "widgets/desktop.h"
 
@@ -37,15 +37,6 @@ constexpr ButtonName kButtonNames[] = {
     {34, "BUTTON_VIEW_PROVINCE"}, {35, "BUTTON_ENTER_PROVINCE"},    {36, "BUTTON_VIEW_PORT"},
     {37, "BUTTON_PAUSE"},
 };
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
 
 // Passes over the rest of a block whose "{" was read, up to its "}" or the end of the file.
 void SkipBlock(CParseContext& context) {
@@ -78,17 +69,17 @@ InterfaceButton::Kind KindOf(int keyword) {
 
 int ButtonIdFromName(std::string_view name) {
   for (const ButtonName& entry : kButtonNames) {
-    if (SameIgnoringCase(name, entry.name)) return entry.id;
+    if (EqualIgnoringCase(name, entry.name)) return entry.id;
   }
   return -1;
 }
 
 int ShortcutFromName(std::string_view name) {
-  if (SameIgnoringCase(name, "enter")) return 13;
-  if (SameIgnoringCase(name, "esc")) return 14;
-  if (SameIgnoringCase(name, "del")) return 7;
+  if (EqualIgnoringCase(name, "enter")) return 13;
+  if (EqualIgnoringCase(name, "esc")) return 14;
+  if (EqualIgnoringCase(name, "del")) return 7;
   for (int n = 1; n <= 10; ++n) {
-    if (SameIgnoringCase(name, "f" + std::to_string(n))) return 256 - n;
+    if (EqualIgnoringCase(name, "f" + std::to_string(n))) return 256 - n;
   }
   return name.empty() ? 0 : static_cast<unsigned char>(name.front());
 }
