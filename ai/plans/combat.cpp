@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "ai/agents/king.h"
+#include "ai/agents/needs.h"
+#include "ai/agents/notification_hub.h"
 #include "world/combat/combat.h"
 #include "world/country/country.h"
 #include "world/map/province.h"
@@ -106,4 +108,77 @@ void CAICombat::OnCombatResult(int countryId, Combat* combat, int /*outcome*/) {
 void CAICombat::OnPeace(CCountry* first, CCountry* second) {
   if (!active || !owner || (first != owner && second != owner)) return;
   if (IsDone()) Finish();
+}
+
+float CAICombat::AttackRequiredStrength() {
+  float ea = 0.0f;
+  float ed = 0.0f;
+  float na = 0.0f;
+  float nd = 0.0f;
+  SumEnemyStrength(target, ea, ed);
+  SumEnemyStrengthAround(target, na, nd);
+  const float fortress = target ? static_cast<float>(target->GetFortressLevel()) : 0.0f;
+  requiredStrength = 1.5f * (ea + ed + 0.75f * (na + nd) + 50.0f * fortress + 20.0f);
+  return requiredStrength;
+}
+
+bool CAICombat::TargetClear() {
+  if (!target || !owner) return true;
+  return !(target->HasUnitsAtWarWith(owner->GetCountryId()) && owner->IsOwnOrEnemyProvince(target));
+}
+
+bool CAICombat::KeepOpenRequest(int resource) {
+  CAINeed* open = needs[resource];
+  if (!open) return false;
+  if (requiredStrength > 1.0f) {
+    open->amount = requiredStrength;
+  } else {
+    WithdrawNeed(resource);
+  }
+  return true;
+}
+
+void CAICombat::StartCombat(int arrivalKind) {
+  CAIProvincePlan::Start();
+  Subscribe(kAIPeace, true);
+  Subscribe(kAICombatResult, true);
+  Reconsider();
+  ScheduleWakeUp(AIRandomDelay(5, 5), 0);
+  Subscribe(arrivalKind, true);
+}
+
+void CAICombat::StopCombat(int arrivalKind) {
+  Unsubscribe(arrivalKind);
+  Unsubscribe(kAICombatResult);
+  Unsubscribe(kAIPeace);
+  CAIProvincePlan::Stop();
+}
+
+void CAICombat::OnUnitCombatStarted(CUnit* unit, bool passSieges) {
+  if (!active || !unit) return;
+  if (IsDone()) {
+    Finish();
+    return;
+  }
+  if (passSieges) {
+    const Combat* combat = unit->fieldCombat ? unit->fieldCombat : unit->heldCombat;
+    if (combat && IsSiegeType(combat->type)) return;
+  }
+  if (unit->location != TargetId()) {
+    OfferUnit(GetKing(), unit);
+    OwnStrength();
+    UpdateReinforcements();
+  } else if (!engaged) {
+    Engage();
+  }
+}
+
+bool CAICombat::OfferUnitWith(CUnit* unit, bool (CAIAgent::*takeAndMove)(CUnit*, int, int)) {
+  if (!unit) return false;
+  const int destination = TargetId();
+  if ((this->*takeAndMove)(unit, destination, engaged ? 0 : 1)) return true;
+  if (unit->IsLandUnit() && SendUnit(unit, destination)) return true;
+  BounceUnit(unit);
+  UpdateReinforcements();
+  return false;
 }

@@ -51,4 +51,25 @@ class CAICombat : public CAIProvincePlan {
   // arrived (merged; after the target, follow a retreating enemy or finish).
   void OnUnitLost(CUnit* unit);
   void OnUnitArrived(CUnit* unit);
+
+  // What the land attack and the naval plans share.
+  // Half again the enemy in the target, three quarters of the enemy around it, 50 a
+  // fortress level and 20; stored and answered.
+  float AttackRequiredStrength();
+  // Whether the target holds no unit at war with the plan's country, or is neither own nor
+  // enemy land any more.
+  bool TargetClear();
+  // An open request for the resource follows the required strength (withdrawn at 1 or
+  // less); false when none is open.
+  bool KeepOpenRequest(int resource);
+  // The province plan's start; subscribes to peace and combat results, asks for units,
+  // schedules the first wake-up and subscribes to the arrivals of the given kind.
+  void StartCombat(int arrivalKind);
+  void StopCombat(int arrivalKind);
+  // A unit of the plan entered a combat: finish when done; else a unit away from the target
+  // goes back to the King and one in it engages. A siege is passed over when asked.
+  void OnUnitCombatStarted(CUnit* unit, bool passSieges);
+  // Takes the unit and moves it next to the target (into it once engaged), else sends an
+  // army by sea; otherwise the unit is held and the request stays open.
+  bool OfferUnitWith(CUnit* unit, bool (CAIAgent::*takeAndMove)(CUnit*, int, int));
 };

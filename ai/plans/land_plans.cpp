@@ -33,22 +33,9 @@ void CAILandAttackPlan::SetTarget(CProvince* province, CArea* area) {
   score = std::max(0.0f, RateProvinceForAttack(province)) + 20.0f;
 }
 
-float CAILandAttackPlan::UpdateRequiredStrength() {
-  float ea = 0.0f;
-  float ed = 0.0f;
-  float na = 0.0f;
-  float nd = 0.0f;
-  SumEnemyStrength(target, ea, ed);
-  SumEnemyStrengthAround(target, na, nd);
-  const float fortress = target ? static_cast<float>(target->GetFortressLevel()) : 0.0f;
-  requiredStrength = 1.5f * (ea + ed + 0.75f * (na + nd) + 50.0f * fortress + 20.0f);
-  return requiredStrength;
-}
+float CAILandAttackPlan::UpdateRequiredStrength() { return AttackRequiredStrength(); }
 
-bool CAILandAttackPlan::IsDone() {
-  if (!target || !owner) return true;
-  return !(target->HasUnitsAtWarWith(owner->GetCountryId()) && owner->IsOwnOrEnemyProvince(target));
-}
+bool CAILandAttackPlan::IsDone() { return TargetClear(); }
 
 bool CAILandAttackPlan::ShouldFollow(CProvince* province) {
   return province && province->IsLand() && owner && owner->IsOwnOrEnemyProvince(province) &&
@@ -56,75 +43,30 @@ bool CAILandAttackPlan::ShouldFollow(CProvince* province) {
 }
 
 void CAILandAttackPlan::UpdateReinforcements() {
-  const float need = requiredStrength;
-  if (CAINeed* open = needs[kResourceArmy]) {
-    if (need > 1.0f) {
-      open->amount = need;
-    } else {
-      WithdrawNeed(kResourceArmy);
-    }
-    return;
-  }
-  if (need > 1.0f) {
-    if (CAIKing* k = GetKing()) k->RequestArmy(this, need, 1.0f, 1.0f, target);
+  if (KeepOpenRequest(kResourceArmy)) return;
+  if (requiredStrength > 1.0f) {
+    if (CAIKing* k = GetKing()) k->RequestArmy(this, requiredStrength, 1.0f, 1.0f, target);
   }
 }
 
-void CAILandAttackPlan::Start() {
-  CAIProvincePlan::Start();
-  Subscribe(kAIPeace, true);
-  Subscribe(kAICombatResult, true);
-  Reconsider();
-  ScheduleWakeUp(AIRandomDelay(5, 5), 0);
-  Subscribe(kAIArmyArrived, true);
-}
+void CAILandAttackPlan::Start() { StartCombat(kAIArmyArrived); }
 
-void CAILandAttackPlan::Stop() {
-  Unsubscribe(kAIArmyArrived);
-  Unsubscribe(kAICombatResult);
-  Unsubscribe(kAIPeace);
-  CAIProvincePlan::Stop();
-}
+void CAILandAttackPlan::Stop() { StopCombat(kAIArmyArrived); }
 
 void CAILandAttackPlan::WakeUp(int value) {
   if (active && engaged) ScheduleWakeUp(5 + platform::GameRand() % 5, 0);
   CAICombat::WakeUp(value);
 }
 
-bool CAILandAttackPlan::OfferArmyWith(CUnit* army, bool (CAIAgent::*takeAndMove)(CUnit*, int, int)) {
-  if (!army) return false;
-  const int destination = TargetId();
-  if ((this->*takeAndMove)(army, destination, engaged ? 0 : 1)) return true;
-  if (army->IsLandUnit() && SendUnit(army, destination)) return true;
-  BounceUnit(army);
-  UpdateReinforcements();
-  return false;
-}
-
 bool CAILandAttackPlan::OfferArmy(CUnit* army) {
-  return OfferArmyWith(army, &CAIAgent::TakeAndMoveUnit);
+  return OfferUnitWith(army, &CAIAgent::TakeAndMoveUnit);
 }
 
 void CAILandAttackPlan::OnArmyLost(CUnit* army) { OnUnitLost(army); }
 
 void CAILandAttackPlan::OnArmyArrived(CUnit* army) { OnUnitArrived(army); }
 
-void CAILandAttackPlan::OnArmyCombatStarted(CUnit* army) {
-  if (!active || !army) return;
-  if (IsDone()) {
-    Finish();
-    return;
-  }
-  const Combat* combat = army->fieldCombat ? army->fieldCombat : army->heldCombat;
-  if (combat && IsSiegeType(combat->type)) return;
-  if (army->location != TargetId()) {
-    OfferUnit(GetKing(), army);
-    OwnStrength();
-    UpdateReinforcements();
-  } else if (!engaged) {
-    Engage();
-  }
-}
+void CAILandAttackPlan::OnArmyCombatStarted(CUnit* army) { OnUnitCombatStarted(army, true); }
 
 // The conquest
 
@@ -188,7 +130,7 @@ void CAIConquerPlan::WakeUp(int /*value*/) {
 }
 
 bool CAIConquerPlan::OfferArmy(CUnit* army) {
-  return OfferArmyWith(army, &CAIAgent::TakeAndMoveArmy);
+  return OfferUnitWith(army, &CAIAgent::TakeAndMoveArmy);
 }
 
 // The invasion

@@ -38,10 +38,6 @@ class CAILandAttackPlan : public CAICombat {
   void OnArmyCombatStarted(CUnit* army) override;
 
   CUnitList armies;
-
- protected:
-  // The land attack's offer with the given way of taking and moving the army.
-  bool OfferArmyWith(CUnit* army, bool (CAIAgent::*takeAndMove)(CUnit*, int, int));
 };
 
 class CAIConquerPlan : public CAILandAttackPlan {

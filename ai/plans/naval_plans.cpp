@@ -79,24 +79,11 @@ CProvince* CAINavalCombat::FindHomePort() {
 
 // Strength and the request
 
-float CAINavalCombat::UpdateRequiredStrength() {
-  float ea = 0.0f;
-  float ed = 0.0f;
-  float na = 0.0f;
-  float nd = 0.0f;
-  SumEnemyStrength(target, ea, ed);
-  SumEnemyStrengthAround(target, na, nd);
-  const float fortress = target ? static_cast<float>(target->GetFortressLevel()) : 0.0f;
-  requiredStrength = 1.5f * (ea + ed + 0.75f * (na + nd) + 50.0f * fortress + 20.0f);
-  return requiredStrength;
-}
+float CAINavalCombat::UpdateRequiredStrength() { return AttackRequiredStrength(); }
 
 bool CAINavalCombat::CanAttack() { return !engaged && AttackStrength() > EnemyStrength(); }
 
-bool CAINavalCombat::IsDone() {
-  if (!target || !owner) return true;
-  return !(target->HasUnitsAtWarWith(owner->GetCountryId()) && owner->IsOwnOrEnemyProvince(target));
-}
+bool CAINavalCombat::IsDone() { return TargetClear(); }
 
 bool CAINavalCombat::ShouldFollow(CProvince* province) {
   return province && (province->region == kRegionBaltic || province->region == kRegionAtlantic) &&
@@ -104,17 +91,9 @@ bool CAINavalCombat::ShouldFollow(CProvince* province) {
 }
 
 void CAINavalCombat::UpdateReinforcements() {
-  const float need = requiredStrength;
-  if (CAINeed* open = needs[kResourceFleet]) {
-    if (need > 1.0f) {
-      open->amount = need;
-    } else {
-      WithdrawNeed(kResourceFleet);
-    }
-    return;
-  }
-  if (need > 1.0f) {
-    if (CAIKing* k = GetKing()) k->RequestFleet(this, need, 0, target);
+  if (KeepOpenRequest(kResourceFleet)) return;
+  if (requiredStrength > 1.0f) {
+    if (CAIKing* k = GetKing()) k->RequestFleet(this, requiredStrength, 0, target);
   }
 }
 
@@ -122,20 +101,10 @@ void CAINavalCombat::UpdateReinforcements() {
 
 void CAINavalCombat::Start() {
   homePort = FindHomePort();
-  CAIProvincePlan::Start();
-  Subscribe(kAIPeace, true);
-  Subscribe(kAICombatResult, true);
-  Reconsider();
-  ScheduleWakeUp(AIRandomDelay(5, 5), 0);
-  Subscribe(kAIFleetArrived, true);
+  StartCombat(kAIFleetArrived);
 }
 
-void CAINavalCombat::Stop() {
-  Unsubscribe(kAIFleetArrived);
-  Unsubscribe(kAICombatResult);
-  Unsubscribe(kAIPeace);
-  CAIProvincePlan::Stop();
-}
+void CAINavalCombat::Stop() { StopCombat(kAIFleetArrived); }
 
 void CAIBlockadePlan::WakeUp(int value) {
   CAICombat::WakeUp(value);
@@ -155,30 +124,12 @@ bool CAINavalCombat::OfferFleet(CUnit* fleet) {
     }
     if (homePort && TakeAndMoveFleet(fleet, homePort->Number(), 0)) return true;
   }
-  const int destination = TargetId();
-  if (TakeAndMoveUnit(fleet, destination, engaged ? 0 : 1)) return true;
-  if (fleet->IsLandUnit() && SendUnit(fleet, destination)) return true;
-  BounceUnit(fleet);
-  UpdateReinforcements();
-  return false;
+  return OfferUnitWith(fleet, &CAIAgent::TakeAndMoveUnit);
 }
 
 void CAINavalCombat::OnFleetLost(CUnit* fleet) { OnUnitLost(fleet); }
 
 void CAINavalCombat::OnFleetArrived(CUnit* fleet) { OnUnitArrived(fleet); }
 
-void CAINavalCombat::OnFleetCombatStarted(CUnit* fleet) {
-  if (!active || !fleet) return;
-  if (IsDone()) {
-    Finish();
-    return;
-  }
-  if (fleet->location != TargetId()) {
-    OfferUnit(GetKing(), fleet);
-    OwnStrength();
-    UpdateReinforcements();
-  } else if (!engaged) {
-    Engage();
-  }
-}
+void CAINavalCombat::OnFleetCombatStarted(CUnit* fleet) { OnUnitCombatStarted(fleet, false); }
 
