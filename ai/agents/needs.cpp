@@ -55,14 +55,17 @@ bool MayBeTakenFrom(const CAIAgent* commander, float priority) {
          plan->RootScore() <= priority - 1.0f;
 }
 
-// Sorts by distance: for each position, every later candidate strictly nearer is swapped
-// into it (not a stable sort).
-void ExchangeSort(std::vector<std::pair<std::int64_t, CUnit*>>& candidates) {
+// The candidates' ids, nearest first: for each position, every later candidate strictly
+// nearer is swapped into it (not a stable sort). The offers look each unit up again by its id.
+std::vector<CObjectId> IdsNearestFirst(std::vector<std::pair<std::int64_t, CUnit*>>& candidates) {
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     for (std::size_t j = i + 1; j < candidates.size(); ++j) {
       if (candidates[j].first < candidates[i].first) std::swap(candidates[i], candidates[j]);
     }
   }
+  std::vector<CObjectId> ids;
+  for (const auto& candidate : candidates) ids.push_back(candidate.second->Id());
+  return ids;
 }
 
 }  // namespace
@@ -101,10 +104,7 @@ void CAIArmyNeed::SatisfyWithUnits(CAIKing* king) {
     if (unit->agent && unit->agent->IsPlan()) distance += 10000;
     candidates.emplace_back(distance, unit);
   }
-  ExchangeSort(candidates);
-  std::vector<CObjectId> ids;
-  for (const auto& candidate : candidates) ids.push_back(candidate.second->Id());
-  for (const CObjectId& id : ids) {
+  for (const CObjectId& id : IdsNearestFirst(candidates)) {
     if (IsSatisfied() || !requester) break;
     CUnit* unit = FindUnit(id);
     if (!unit || unit->dead) continue;
@@ -149,10 +149,7 @@ void CAIFleetNeed::SatisfyWithUnits(CAIKing* king) {
     if (unit->agent && unit->agent->IsPlan()) distance += 250000;
     candidates.emplace_back(distance, unit);
   }
-  ExchangeSort(candidates);
-  std::vector<CObjectId> ids;
-  for (const auto& candidate : candidates) ids.push_back(candidate.second->Id());
-  for (const CObjectId& id : ids) {
+  for (const CObjectId& id : IdsNearestFirst(candidates)) {
     if (IsSatisfied() || !requester) break;
     CUnit* unit = FindUnit(id);
     CNavalUnit* fleet = unit ? unit->AsNavalUnit() : nullptr;
