@@ -60,15 +60,7 @@ class NavalFixture : public AIRealWorldTest {
     return admiral;
   }
   TunedFleet* Tuned(CCountry* country, int province, std::initializer_list<float> ships) {
-    auto* fleet = new TunedFleet(country);
-    fleet->AssignNewId();
-    int i = 0;
-    for (float n : ships) fleet->ships[i++] = n;
-    fleet->ResetState();
-    country->units.Append(fleet);
-    fleet->SetLocation(province);
-    fleet->EnterProvince(province);
-    return fleet;
+    return unit_test::PlaceFleet<TunedFleet>(country, province, ships);
   }
   void AtWar(CCountry* x, CCountry* y) {
     SetWar(x, y);

@@ -14,6 +14,7 @@
 #include "core/receivers.h"
 #include "core/scheduler.h"
 #include "tests/world/country_test_support.h"
+#include "tests/world/placed_units.h"
 #include "world/country/country.h"
 #include "world/units/land_unit.h"
 #include "world/units/naval_unit.h"
@@ -120,26 +121,10 @@ class UnitWorldTest : public country_test::CountryWorldTest {
 
   // An active army of the country standing in the province.
   CLandUnit* Army(CCountry* country, int province, std::initializer_list<float> troops) {
-    auto* army = new CLandUnit(country);
-    army->AssignNewId();
-    int i = 0;
-    for (float n : troops) army->troops[i++] = n;
-    army->ResetState();
-    country->units.Append(army);
-    army->SetLocation(province);
-    army->EnterProvince(province);
-    return army;
+    return PlaceArmy(country, province, troops);
   }
   CNavalUnit* Fleet(CCountry* country, int province, std::initializer_list<float> ships) {
-    auto* fleet = new CNavalUnit(country);
-    fleet->AssignNewId();
-    int i = 0;
-    for (float n : ships) fleet->ships[i++] = n;
-    fleet->ResetState();
-    country->units.Append(fleet);
-    fleet->SetLocation(province);
-    fleet->EnterProvince(province);
-    return fleet;
+    return PlaceFleet(country, province, ships);
   }
   // A unit that no country holds; deleted by the fixture.
   template <class T>

@@ -23,6 +23,7 @@
 #include "tests/interface/interface_test_support.h"
 #include "tests/interface/map_game.h"
 #include "tests/support/recording_sound.h"
+#include "tests/world/placed_units.h"
 #include "world/map/path_arrow.h"
 #include "world/map/province.h"
 #include "world/session/save_services.h"
@@ -475,26 +476,9 @@ class SelectionFixtureTest : public SelectionTest {
     delete g_Desktop;
     g_Desktop = nullptr;
   }
-  CLandUnit* Army(int province, float troops) {
-    auto* army = new CLandUnit(player_);
-    army->AssignNewId();
-    army->troops[0] = troops;
-    army->ResetState();
-    player_->units.Append(army);
-    army->SetLocation(province);
-    army->EnterProvince(province);
-    return army;
-  }
+  CLandUnit* Army(int province, float troops) { return unit_test::PlaceArmy(player_, province, {troops}); }
   CNavalUnit* Fleet(int province, std::initializer_list<float> ships) {
-    auto* fleet = new CNavalUnit(player_);
-    fleet->AssignNewId();
-    int i = 0;
-    for (float n : ships) fleet->ships[i++] = n;
-    fleet->ResetState();
-    player_->units.Append(fleet);
-    fleet->SetLocation(province);
-    fleet->EnterProvince(province);
-    return fleet;
+    return unit_test::PlaceFleet(player_, province, ships);
   }
   // The screen box around the units' pictures.
   CRect BoxAround(std::initializer_list<CUnit*> units) {
