@@ -169,17 +169,7 @@ ImageRgb Card(int w, int h, Rgb sky) {
       img.Set(x, y, Scale(base, 0.85 + 0.3 * n));
     }
   }
-  for (int i = 0; i < 3; ++i) {
-    Rgb c = i == 1 ? Rgb{214, 168, 70} : Rgb{36, 24, 14};
-    for (int x = i; x < w - i; ++x) {
-      img.Set(x, i, c);
-      img.Set(x, h - 1 - i, c);
-    }
-    for (int y = i; y < h - i; ++y) {
-      img.Set(i, y, c);
-      img.Set(w - 1 - i, y, c);
-    }
-  }
+  FrameRingsRgb(img, {{36, 24, 14}, {214, 168, 70}, {36, 24, 14}});
   return img;
 }
 
@@ -900,17 +890,7 @@ void InfoPicture(Output& out) {
     FillEllipseRgb(img, 76 + k * 8, 64, 2.4, 2.4,
                    Solid(k % 2 ? Rgb{220, 180, 50} : Rgb{40, 70, 160}));
   // Frame.
-  for (int i = 0; i < 2; ++i) {
-    Rgb c = i == 0 ? Rgb{24, 16, 10} : Rgb{214, 168, 70};
-    for (int x = i; x < w - i; ++x) {
-      img.Set(x, i, c);
-      img.Set(x, h - 1 - i, c);
-    }
-    for (int y = i; y < h - i; ++y) {
-      img.Set(i, y, c);
-      img.Set(w - 1 - i, y, c);
-    }
-  }
+  FrameRingsRgb(img, {{24, 16, 10}, {214, 168, 70}});
   out.Bmp24("gfx\\interface\\infopics\\infopic_1.bmp", img);
   Sheet24(out, "infopic_1", img);
 }
@@ -937,17 +917,7 @@ void EventPictures(Output& out) {
         img.Set(x, y, c);
       }
     }
-    for (int i = 0; i < 2; ++i) {
-      Rgb c = i == 0 ? Rgb{24, 16, 10} : Rgb{214, 168, 70};
-      for (int x = i; x < w - i; ++x) {
-        img.Set(x, i, c);
-        img.Set(x, h - 1 - i, c);
-      }
-      for (int y = i; y < h - i; ++y) {
-        img.Set(i, y, c);
-        img.Set(w - 1 - i, y, c);
-      }
-    }
+    FrameRingsRgb(img, {{24, 16, 10}, {214, 168, 70}});
     const std::string name = "infopic" + std::to_string(style);
     out.Bmp24("gfx\\interface\\infopics\\" + name + ".bmp", img);
     Sheet24(out, name, img);
@@ -959,15 +929,7 @@ void EventPictures(Output& out) {
 void MinimapFrame(Output& out) {
   const int n = 152;
   ImageRgb img(n, n, kKeyGreen);
-  const Rgb rings[3] = {{24, 16, 10}, {214, 168, 70}, {110, 76, 34}};
-  for (int i = 0; i < 3; ++i) {
-    for (int k = i; k < n - i; ++k) {
-      img.Set(k, i, rings[i]);
-      img.Set(k, n - 1 - i, rings[i]);
-      img.Set(i, k, rings[i]);
-      img.Set(n - 1 - i, k, rings[i]);
-    }
-  }
+  FrameRingsRgb(img, {{24, 16, 10}, {214, 168, 70}, {110, 76, 34}});
   // Small rivets at the corners.
   for (int cy : {6, n - 7}) {
     for (int cx : {6, n - 7}) {
@@ -1358,17 +1320,7 @@ void EventWindowPictures(Output& out) {
       board.Set(x, y, Mix(Rgb{38, 24, 14}, Rgb{86, 56, 32}, grain));
     }
   }
-  for (int i = 0; i < 4; ++i) {
-    const Rgb c = i == 0 || i == 3 ? Rgb{24, 16, 10} : Rgb{200, 156, 64};
-    for (int x = i; x < w - i; ++x) {
-      board.Set(x, i, c);
-      board.Set(x, h - 1 - i, c);
-    }
-    for (int y = i; y < h - i; ++y) {
-      board.Set(i, y, c);
-      board.Set(w - 1 - i, y, c);
-    }
-  }
+  FrameRingsRgb(board, {{24, 16, 10}, {200, 156, 64}, {200, 156, 64}, {24, 16, 10}});
   // A thin gilt rule under the header.
   for (int x = 70; x < 290; ++x) board.Set(x, 54, Rgb{200, 156, 64});
   out.Bmp24("gfx\\interface\\bgbox_event.bmp", board);

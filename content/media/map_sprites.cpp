@@ -456,17 +456,7 @@ void Compose(ImageRgb& img, const Image8& scene) {
 }
 
 void GiltFrame(ImageRgb& img) {
-  for (int i = 0; i < 3; ++i) {
-    const content::Rgb c = i == 1 ? content::Rgb{214, 168, 70} : content::Rgb{30, 20, 12};
-    for (int x = i; x < img.w - i; ++x) {
-      img.Set(x, i, c);
-      img.Set(x, img.h - 1 - i, c);
-    }
-    for (int y = i; y < img.h - i; ++y) {
-      img.Set(i, y, c);
-      img.Set(img.w - 1 - i, y, c);
-    }
-  }
+  FrameRingsRgb(img, {{30, 20, 12}, {214, 168, 70}, {30, 20, 12}});
 }
 
 void WriteCloseUps(Output& out) {

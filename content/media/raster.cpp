@@ -298,6 +298,21 @@ void FillCapsuleRgb(ImageRgb& img, Vec2 a, Vec2 b, double r, const ColourFn& c, 
       c, alpha);
 }
 
+void FrameRingsRgb(ImageRgb& img, std::initializer_list<content::Rgb> rings) {
+  int i = 0;
+  for (const content::Rgb c : rings) {
+    for (int x = i; x < img.w - i; ++x) {
+      img.Set(x, i, c);
+      img.Set(x, img.h - 1 - i, c);
+    }
+    for (int y = i; y < img.h - i; ++y) {
+      img.Set(i, y, c);
+      img.Set(img.w - 1 - i, y, c);
+    }
+    ++i;
+  }
+}
+
 void FillRectRgb(ImageRgb& img, double x0, double y0, double x1, double y1, const ColourFn& c,
                  double alpha) {
   ScanRgb(

@@ -1,6 +1,7 @@
 // Small drawing kit for the generated art: 8-bit index images drawn with shaded ramps,
 // and RGB images drawn with anti-aliased shapes.
 #pragma once
+#include <initializer_list>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -106,6 +107,9 @@ void FillEllipseRgb(ImageRgb& img, double cx, double cy, double rx, double ry, c
 void FillCapsuleRgb(ImageRgb& img, Vec2 a, Vec2 b, double r, const ColourFn& c, double alpha = 1.0);
 void FillRectRgb(ImageRgb& img, double x0, double y0, double x1, double y1, const ColourFn& c,
                  double alpha = 1.0);
+
+// One-pixel rings along the image's edge, the first colour outermost.
+void FrameRingsRgb(ImageRgb& img, std::initializer_list<content::Rgb> rings);
 
 // Turns an 8-bit image into RGB through a palette; index 0 shows `background`, index 1 a
 // darkened background.
