@@ -2,6 +2,7 @@
 
 #include "interface/messages/message_log.h"
 #include "interface/dialogs/end_dialog.h"
+#include "interface/dialogs/game_menu.h"
 
 #include <cstdlib>
 #include <utility>
@@ -195,6 +196,9 @@ CPlayerCountry::~CPlayerCountry() {
   for (CElement* popup : popups) delete popup;
   delete std::exchange(infoWindow_, nullptr);
   delete std::exchange(chatPanel_, nullptr);
+  // So is an open in-game menu: left behind, it would take every input event of the front
+  // end that follows and save or load for a country that is gone.
+  CloseGameMenu();
   DeleteOrderAnimations();
   if (g_DrawList) {
     g_DrawList->RemoveAll(layer_.get());

@@ -13,6 +13,7 @@
 #include "core/receivers.h"
 #include "core/scheduler.h"
 #include "core/text_database.h"
+#include "interface/dialogs/game_menu.h"
 #include "interface/map_view/mini_map.h"
 #include "interface/map_view/view_state.h"
 #include "interface/player/combat_strip.h"
@@ -26,6 +27,7 @@
 #include "widgets/desktop.h"
 #include "widgets/framed_window.h"
 #include "widgets/image_button.h"
+#include "widgets/widget_services.h"
 #include "world/combat/combat.h"
 #include "world/combat/combat_manager.h"
 #include "world/map/province.h"
@@ -310,6 +312,18 @@ TEST_F(ButtonCommandTest, TheOtherIdsShowTheNoticeAndKeysAnswer) {
   EXPECT_EQ(player_->OnKey(KeyEvent(keycode::kShiftF12).get()), 3);
   EXPECT_EQ(player_->OnKey(KeyEvent('5').get()), 3);
   EXPECT_EQ(player_->OnKey(KeyEvent('x').get()), 0);
+}
+
+// The menu belongs to the game: a game torn down under it (a network game that ended, the
+// program closing) takes it along, so the screens that follow get their input again.
+TEST_F(ButtonCommandTest, AnOpenMenuGoesWithTheGame) {
+  player_->OnButton(25);
+  ASSERT_NE(g_ModalDialog, nullptr);
+  EXPECT_TRUE(widget_services::ModalDialogOpen());
+  game_.Stop();
+  player_ = nullptr;
+  EXPECT_EQ(g_ModalDialog, nullptr);
+  EXPECT_FALSE(widget_services::ModalDialogOpen());
 }
 
 TEST_F(ButtonCommandTest, MinimapButtonsStandUnderTheMinimap) {
