@@ -50,11 +50,17 @@ CFrontEndManager::CFrontEndManager() : CElement("Drawable") {
                    [](CFrontEndScreen*) { return std::make_unique<CConnectionScreen>(); });
   SetScreenFactory(kLanGame, [](CFrontEndScreen*) { return std::make_unique<CLanGameScreen>(); });
   SetScreenFactory(kTcpIp, [](CFrontEndScreen*) { return std::make_unique<CTcpIpScreen>(); });
+  // The set-up screens take the parent only once they are whole, so that a construction
+  // that fails leaves it to the manager.
   SetScreenFactory(kClientSetup, [](CFrontEndScreen* parent) {
-    return std::make_unique<CClientSetupScreen>(parent);
+    auto screen = std::make_unique<CClientSetupScreen>();
+    screen->HoldParent(parent);
+    return screen;
   });
   SetScreenFactory(kHostSetup, [](CFrontEndScreen* parent) {
-    return std::make_unique<CHostSetupScreen>(parent);
+    auto screen = std::make_unique<CHostSetupScreen>();
+    screen->HoldParent(parent);
+    return screen;
   });
   SetScreenFactory(kVictory, [](CFrontEndScreen*) { return std::make_unique<CVictoryScreen>(); });
   SetScreenFactory(kDefeat, [](CFrontEndScreen*) { return std::make_unique<CDefeatScreen>(); });
@@ -139,18 +145,25 @@ void CFrontEndManager::ShowScreen(int screenId) {
   MakeCurrent(std::move(screen));
 }
 
+void CFrontEndManager::DiscardParent(CFrontEndScreen* parent) {
+  if (parent == nullptr) return;
+  if (inScreenInput_ > 0) discardedParents_.emplace_back(parent);
+  else delete parent;
+}
+
 void CFrontEndManager::ShowScreenWith(int screenId, CFrontEndScreen* parent) {
   if (screenId != kClientSetup && screenId != kHostSetup) return;
   if (screenId == kHostSetup) sharedSeed_ = SeedFromTime();
+  // The parent is handed over whatever comes of it: the new screen holds it, or it goes.
+  if (parent != nullptr && currentScreen_.get() == parent) (void)currentScreen_.release();
   if (!factories_[static_cast<std::size_t>(screenId)]) {
     LogLine("Front end: screen %d does not exist yet; the main menu instead", screenId);
-    if (currentScreen_.get() == parent) (void)currentScreen_.release();
+    DiscardParent(parent);
     ShowMainMenuAfterFailure();
     return;
   }
   std::unique_ptr<CFrontEndScreen> screen = MakeScreen(screenId, parent);
-  // The parent now belongs to the new screen.
-  if (currentScreen_.get() == parent) (void)currentScreen_.release();
+  if (screen == nullptr) DiscardParent(parent);
   MakeCurrent(std::move(screen));
 }
 
@@ -165,7 +178,9 @@ int CFrontEndManager::HandleEvent(CKVEvent* event) {
     CGraphics::SaveScreenshot();
     return 3;
   }
+  ++inScreenInput_;
   const int answer = currentScreen_->HandleInput(event);
+  if (--inScreenInput_ == 0) discardedParents_.clear();
   if (answer != 1 || currentScreen_ == nullptr) return answer;
 
   CFrontEndScreen& screen = *currentScreen_;

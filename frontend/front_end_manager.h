@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/element.h"
 
@@ -35,7 +36,9 @@ class CFrontEndManager : public CElement {
   static constexpr int kScreenshotKey = 252;
 
   // Makes the screen of an id; parent is the screen that hands over to it (the lobby, for
-  // the set-up screens), null otherwise. Null or a throw: the screen could not be made.
+  // the set-up screens), null otherwise. Null or a throw: the screen could not be made. The
+  // screen made owns the parent; a factory that fails leaves it alone (the manager deletes
+  // it).
   using ScreenFactory = std::function<std::unique_ptr<CFrontEndScreen>(CFrontEndScreen* parent)>;
 
   // Registers itself with the router and the widgets and fills the table with the screens
@@ -56,7 +59,9 @@ class CFrontEndManager : public CElement {
   // box and the main menu.
   void ShowScreen(int screenId);
   // The client (5) or host (6) set-up screen handed over from the parent screen, which the
-  // new screen then holds; other ids do nothing.
+  // new screen then holds; other ids do nothing. When the set-up screen cannot be made the
+  // parent is deleted all the same: at once, or, when it is the screen whose input is being
+  // handled (the lobby hands over from its own HOST and JOIN), as soon as that returns.
   void ShowScreenWith(int screenId, CFrontEndScreen* parent);
   // Deletes the current screen (and what it holds), the front end inactive: the program's
   // shutdown, before the objects the screen may still use go.
@@ -89,6 +94,9 @@ class CFrontEndManager : public CElement {
   std::unique_ptr<CFrontEndScreen> MakeScreen(int screenId, CFrontEndScreen* parent);
   void MakeCurrent(std::unique_ptr<CFrontEndScreen> screen);
   void ShowMainMenuAfterFailure();
+  // The parent of a hand-over that failed: deleted now, or kept until the screen's input
+  // handling that is under way has returned.
+  void DiscardParent(CFrontEndScreen* parent);
 
   std::unique_ptr<CFrontEndScreen> currentScreen_;
   unsigned char active_ = 0;
@@ -97,6 +105,9 @@ class CFrontEndManager : public CElement {
   std::string startScenarioPath_;
   int sharedSeed_ = kInitialSeed;
   std::array<ScreenFactory, kScreenIdCount> factories_{};
+  // How deep the manager is in a screen's HandleInput, and the parents waiting for it to end.
+  int inScreenInput_ = 0;
+  std::vector<std::unique_ptr<CFrontEndScreen>> discardedParents_;
 };
 
 // Made at start-up, alive for the whole run.

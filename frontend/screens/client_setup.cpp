@@ -44,8 +44,8 @@ std::string TakeTransferTarget() {
 
 }  // namespace
 
-CClientSetupScreen::CClientSetupScreen(CFrontEndScreen* parent)
-    : CNetworkSetupScreen(parent, true), receiver_(&TakeTransferTarget) {
+CClientSetupScreen::CClientSetupScreen()
+    : CNetworkSetupScreen(true), receiver_(&TakeTransferTarget) {
   // START stays out of sight: the client starts on the host's word.
   buttons_[kStart]->SetPosition(-100, -100);
 }

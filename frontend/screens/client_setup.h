@@ -14,7 +14,7 @@ class CClientSetupScreen : public CNetworkSetupScreen {
   static constexpr const char* kPlayerFont = "gfx\\fonts\\garamond14.bmp";
   static constexpr int kLargestVictoryTarget = 999;  // the target's box holds three digits
 
-  explicit CClientSetupScreen(CFrontEndScreen* parent = nullptr);
+  CClientSetupScreen();
   ~CClientSetupScreen() override;
 
   int HandleInput(CKVEvent* event) override;

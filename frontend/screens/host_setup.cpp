@@ -46,7 +46,7 @@ int SharedSeed() { return g_FrontEnd != nullptr ? g_FrontEnd->SharedSeed() : CFr
 
 }  // namespace
 
-CHostSetupScreen::CHostSetupScreen(CFrontEndScreen* parent) : CNetworkSetupScreen(parent, false) {
+CHostSetupScreen::CHostSetupScreen() : CNetworkSetupScreen(false) {
   if (g_FrontEnd != nullptr) g_FrontEnd->SetSharedSeed(CFrontEndManager::SeedFromTime());
   buttons_[kStart]->SetPosition(642, 552);
   SetButtonEnabled(*buttons_[kStart], false);

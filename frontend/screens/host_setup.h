@@ -25,7 +25,7 @@ class CHostSetupScreen : public CNetworkSetupScreen {
   static constexpr int kBarHeight = 12;
 
   // Draws a new shared seed into the front end; lists the scenarios, then the saved games.
-  explicit CHostSetupScreen(CFrontEndScreen* parent = nullptr);
+  CHostSetupScreen();
   ~CHostSetupScreen() override;
 
   int HandleInput(CKVEvent* event) override;

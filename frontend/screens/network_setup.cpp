@@ -62,8 +62,7 @@ std::array<std::int32_t, CNetworkSetupScreen::kReportedOptions> ReportedValues(c
 
 }  // namespace
 
-CNetworkSetupScreen::CNetworkSetupScreen(CFrontEndScreen* parent, bool victoryStandalone)
-    : CFrontEndScreen(kBackground), parent_(parent) {
+CNetworkSetupScreen::CNetworkSetupScreen(bool victoryStandalone) : CFrontEndScreen(kBackground) {
   MakeSetupButtons(buttons_);
   chatList_ = std::make_unique<CScrollList>(354, 161, 1);
   chatList_->SetPosition(246, 390);

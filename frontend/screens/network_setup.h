@@ -30,8 +30,7 @@ class CNetworkSetupScreen : public CFrontEndScreen, public SetupScreenNames {
   // The options of the option block that the screens report, in block order.
   static constexpr int kReportedOptions = 8;
 
-  // The parent (the lobby screen, or null) is held until the release notice.
-  CNetworkSetupScreen(CFrontEndScreen* parent, bool victoryStandalone);
+  explicit CNetworkSetupScreen(bool victoryStandalone);
   ~CNetworkSetupScreen() override;
 
   int ScreenId() const override { return 6; }
@@ -48,6 +47,9 @@ class CNetworkSetupScreen : public CFrontEndScreen, public SetupScreenNames {
   void ReportOptionChange(int newValue, int oldValue, int option);
   // The line as ReportOptionChange adds it.
   static std::string OptionChangeLine(int option, int value);
+  // Takes the parent (the lobby screen that handed the session over, or null), held until
+  // the release notice.
+  void HoldParent(CFrontEndScreen* parent) noexcept { parent_.reset(parent); }
   // Gives the parent the release notice once and deletes it.
   void NotifyParent();
 

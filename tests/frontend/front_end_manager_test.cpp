@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "frontend/screens/main_menu.h"
 #include "media/picture.h"
 #include "tests/frontend/front_end_test_support.h"
@@ -208,6 +213,65 @@ TEST_F(FrontEndManagerTest, ASetUpScreenHandedOverHoldsItsParent) {
   std::unique_ptr<CFrontEndScreen> owned(held);
   Manager().ShowScreenWith(4, nullptr);  // other ids do nothing
   EXPECT_EQ(CurrentId(), 6);
+}
+
+// A set-up screen that cannot be made still takes its parent: the parent goes, once, by
+// each way of failing. A parent that hands over from its own input is deleted only once that
+// input has returned (it still has its own work to finish, as the lobby does after HOST).
+TEST_F(FrontEndManagerTest, AFailedHandOverDeletesTheParent) {
+  class HandingOver : public RecordingScreen {
+   public:
+    HandingOver(CFrontEndManager& manager, int target)
+        : RecordingScreen(12, 6), manager_(manager), target_(target) {}
+    int HandleInput(CKVEvent* event) override {
+      if (event->GetType() != _CKVEVT_KEYUP_) return 3;
+      manager_.ShowScreenWith(target_, this);
+      answer_ = 3;  // this screen is still there
+      return answer_;
+    }
+
+   private:
+    CFrontEndManager& manager_;
+    int target_;
+    int answer_ = 0;
+  };
+  const std::vector<std::pair<const char*, CFrontEndManager::ScreenFactory>> failures = {
+      {"null", [](CFrontEndScreen*) { return std::unique_ptr<CFrontEndScreen>(); }},
+      {"throw", [](CFrontEndScreen*) -> std::unique_ptr<CFrontEndScreen> {
+         throw std::runtime_error("no screen");
+       }},
+      {"missing", nullptr},
+  };
+  for (const auto& [way, factory] : failures) {
+    for (const bool fromInput : {false, true}) {
+      SCOPED_TRACE(std::string(way) + (fromInput ? " from its input" : ""));
+      Manager().SetScreenFactory(5, factory);
+      Manager().SetScreenFactory(12, [&](CFrontEndScreen*) {
+        return std::make_unique<HandingOver>(Manager(), 5);
+      });
+      Manager().ShowScreen(12);
+      ASSERT_EQ(CurrentId(), 12);
+      Log() = {};
+      if (fromInput) {
+        EXPECT_EQ(Send('h'), 3);
+      } else {
+        Manager().ShowScreenWith(5, Manager().CurrentScreen());
+      }
+      EXPECT_EQ(Log().deleted, (std::vector<int>{12}));
+      // The screen made nothing; without a factory the main menu stands in.
+      EXPECT_EQ(CurrentId(), factory ? -100 : 0);
+      EXPECT_TRUE(Manager().IsActive());
+    }
+  }
+  // A parent that is not the current screen goes as well, and the current one with it as
+  // the failed screen takes its place.
+  Manager().SetScreenFactory(5, failures[0].second);
+  Record(2, 2, 3);
+  Manager().ShowScreen(2);
+  Log() = {};
+  Manager().ShowScreenWith(5, new RecordingScreen(12, 6));
+  EXPECT_EQ(Log().deleted, (std::vector<int>{12, 2}));
+  EXPECT_EQ(Manager().CurrentScreen(), nullptr);
 }
 
 // The four frames of a labelled button: white, gold, gold, grey text.
