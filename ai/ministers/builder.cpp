@@ -5,6 +5,7 @@
 #include "platform/random.h"
 #include "world/country/country.h"
 #include "world/map/province.h"
+#include "world/units/construction.h"
 
 void CAIBuilder::Start() {
   CAIAgent::Start();
@@ -30,8 +31,12 @@ void CAIBuilder::WakeUp(int /*value*/) {
 }
 
 void CAIBuilder::OnChildFinished(CAIAgent* child) {
+  // The plan has just ordered its building; the world marks it only when the order is
+  // handled, after this planning.
+  const CProvince* ordered =
+      child && child->IsPlan() ? child->AsPlan()->GetTargetProvince() : nullptr;
   RemoveChild(child);
-  PlanImprovement();
+  PlanImprovement(ordered);
 }
 
 void CAIBuilder::OnChildCancelled(CAIAgent* child) {
@@ -57,7 +62,7 @@ void CAIBuilder::OnWarDeclared(CCountry* declaring, CCountry* declaredUpon) {
   }
 }
 
-void CAIBuilder::PlanImprovement() {
+void CAIBuilder::PlanImprovement(const CProvince* ordered) {
   if (!children.IsEmpty() || !owner) return;
   if (owner->IsAtWarWithAnyone()) {
     // A war can end without a peace that names this country: its last enemy annexed by a
@@ -73,7 +78,9 @@ void CAIBuilder::PlanImprovement() {
   int bestKind = 0;
   for (int number : owner->ownedprovinces) {
     CProvince* province = GetProvince(number);
-    if (!province) continue;
+    // A province with a building under way can start no other until it is done: its plan
+    // would hold the money until the cancel.
+    if (!province || province == ordered || HasBuildingUnderWay(*province)) continue;
     for (int kind = 0; kind < kBuildingKindCount; ++kind) {
       probe.SetTarget(province, kind);
       if (static_cast<float>(best) < probe.score) {

@@ -4,6 +4,7 @@
 #include "world/country/country.h"
 #include "world/map/path_finder.h"
 #include "world/map/province.h"
+#include "world/session/globals.h"
 #include "world/units/land_unit.h"
 #include "world/units/naval_unit.h"
 #include "world/units/unit.h"
@@ -56,6 +57,7 @@ void CAITransport::SetTarget(CUnit* army, int destination) {
 
 void CAITransport::StartWithArmy(CUnit* army) {
   legPoint = nullptr;
+  waitingSince = -1;
   CAIProvincePlan::Start();
   if (!army) return;
   TakeUnit(army);
@@ -208,6 +210,16 @@ bool CAITransport::WalkOn(CUnit* army) {
   return walker && !walker->path.IsEmpty();
 }
 
+bool CAITransport::WaitsForFleets() const {
+  if (!seaLegPending || !legPoint || armies.IsEmpty()) return false;
+  const CUnit* army = armies.First().Item();
+  if (!army || army->location == 0 || !army->path.IsEmpty()) return false;
+  for (const CUnit* fleet : fleets) {
+    if (fleet && !fleet->path.IsEmpty()) return false;
+  }
+  return true;
+}
+
 void CAITransport::WakeUp(int /*value*/) {
   if (!active) return;
   if (CUnitList::SumCargoSize(armies) > CountryShipCapacity()) {
@@ -216,6 +228,19 @@ void CAITransport::WakeUp(int /*value*/) {
   }
   // A boarding that waited for a merge is tried again.
   if (seaLegPending && !fleets.IsEmpty()) Embark();
+  // Fleets the King cannot give (all of them busy in other plans) would keep the army at the
+  // coast for ever, lost to every other plan: after a while it goes back to the King.
+  if (WaitsForFleets()) {
+    const std::int32_t today = GetCurrentDate().DayCount();
+    if (waitingSince < 0) {
+      waitingSince = today;
+    } else if (today - waitingSince >= kFleetWaitDays) {
+      Cancel();
+      return;
+    }
+  } else {
+    waitingSince = -1;
+  }
   ScheduleWakeUp(AIRandomDelay(15, 25), 0);
 }
 

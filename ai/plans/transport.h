@@ -3,6 +3,7 @@
 // room for it, lets it board, sails to the unload point, lands it and walks it on; then the
 // army goes to the plan that asked and the fleets back to the King.
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "ai/plans/province_plan.h"
@@ -21,7 +22,9 @@ class CAITransport : public CAIProvincePlan {
   // The way from where the army stood to the destination, without the army's province.
   const std::vector<int>& GetRoute() const { return route; }
 
-  // Cancels when the country's ships could no longer carry the army; otherwise waits on.
+  // Cancels when the country's ships could no longer carry the army, or when the army has
+  // stood ready at the coast for kFleetWaitDays with no fleet of the plan under way (the
+  // King's fleets all busy elsewhere); otherwise waits on.
   void WakeUp(int value) override;
   // The army to the parent plan, the fleets to the King; then finished.
   void Finish() override;
@@ -53,8 +56,17 @@ class CAITransport : public CAIProvincePlan {
   // when the way has no sea step.
   CProvince* legPoint = nullptr;
   bool seaLegPending = true;
+  // The game day (CDate::DayCount) of the first wake-up that found the army waiting at the
+  // coast for fleets; -1 while it is not waiting.
+  std::int32_t waitingSince = -1;
+
+  // How long an army ready at the coast waits for fleets that do not come.
+  static constexpr std::int32_t kFleetWaitDays = 60;
 
  private:
+  // The army stands ashore with no step left to walk, the boarding not ordered yet, and no
+  // fleet of the plan is on its way to the boarding point.
+  bool WaitsForFleets() const;
   // The capacity of every ship of the plan's country.
   int CountryShipCapacity() const;
   // An army just ashore at the unload point is sent along the rest of the way; false when

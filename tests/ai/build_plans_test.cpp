@@ -16,6 +16,7 @@
 #include "core/event_payloads.h"
 #include "platform/random.h"
 #include "tests/ai/ai_world.h"
+#include "world/units/construction.h"
 
 namespace {
 
@@ -471,6 +472,68 @@ TEST_F(AIBuilderTest, BuildingsAtTheTopLevelAreNeverChosen) {
   Days(90);
   EXPECT_EQ(Child(), nullptr);
   EXPECT_TRUE(requests_.empty());
+  EXPECT_GE(WakeUps(), 1);
+}
+
+// A province with a building under construction can start no other: a plan for it held
+// its money until the cancel. The choice leaves it out (a unit in training there does not).
+TEST_F(AIBuilderTest, AProvinceWithABuildingUnderWayIsNotChosen) {
+  // The middle province outrates everything (its fortress alone draws 12 or more); the fort
+  // has one church level left (at most 8); the capital nothing.
+  for (int p : {kCapitalA, kFortA}) GetProvince(p)->buildingLevels.fill(kMaxBuildingLevel);
+  GetProvince(kFortA)->buildingLevels[kBuildingChurch] = kMaxBuildingLevel - 1;
+  CProvince* mid = GetProvince(kMidA);
+  mid->buildingLevels = {};
+  mid->tradeBase = 30;
+  mid->grainBase = 30;
+  mid->taxBase = 30;
+  // Marks a construction of the kind as the world does; answers its id.
+  auto underWay = [&](int kind, int province) {
+    CDate due = clock_.GetDate();
+    due.AddMonths(2);
+    const CObjectId id = NewObjectId();
+    const int layer = kind == kConstructionUnitInTraining ? kConstructionLayerUnits
+                                                          : kConstructionLayerImprovement;
+    a_->AddTrainingMarker(kind, province, due, layer, 0, 0, id);
+    return id;
+  };
+  auto choice = [&]() -> std::pair<int, int> {
+    builder_->PlanImprovement();
+    CAIBuildImprovementPlan* plan = Child();
+    if (!plan) return {0, 0};
+    const std::pair<int, int> chosen{plan->TargetId(), plan->kind};
+    plan->Cancel();
+    return chosen;
+  };
+  // The treasury could pay; the King's money is not there yet, so each plan waits.
+  a_->treasury = 500.0f;
+  builder_->Start();
+  ASSERT_EQ(choice().first, kMidA);
+  // A unit in training is no building.
+  underWay(kConstructionUnitInTraining, kMidA);
+  EXPECT_EQ(a_->CheckBuildInProvince(kMidA, kBuildingFarm), 0);
+  EXPECT_EQ(choice().first, kMidA);
+  const CObjectId church = underWay(kBuildingChurch, kMidA);
+  EXPECT_EQ(a_->CheckBuildInProvince(kMidA, kBuildingFarm), 17);
+  EXPECT_EQ(choice(), std::make_pair(kFortA, static_cast<int>(kBuildingChurch)));
+  // With the fort building too, nothing is chosen, and the planning goes on.
+  const CObjectId fortChurch = underWay(kBuildingChurch, kFortA);
+  EXPECT_EQ(choice().first, 0);
+  EXPECT_GE(WakeUps(), 1);
+  // Once the building is done the province is chosen again.
+  ASSERT_TRUE(mid->RemoveConstruction(church));
+  EXPECT_EQ(choice().first, kMidA);
+  // The money goes to the province that can build: the request is made when it comes.
+  ASSERT_TRUE(GetProvince(kFortA)->RemoveConstruction(fortChurch));
+  underWay(kBuildingFarm, kMidA);
+  requests_.clear();
+  Fund(500.0f);
+  builder_->PlanImprovement();
+  NextDay();
+  EXPECT_EQ(requests_, (std::vector<std::pair<int, int>>{{kFortA, kBuildingChurch}}));
+  // The next planning comes at once, before the world has handled the order and marked the
+  // fort's church: the fort is left out as well, and nothing else is left to choose.
+  EXPECT_EQ(Child(), nullptr);
   EXPECT_GE(WakeUps(), 1);
 }
 

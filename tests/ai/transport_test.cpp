@@ -198,6 +198,53 @@ TEST_F(AITransportTest, AnArmyOnTheCoastIsHaltedAndWaitsForTheFleets) {
   EXPECT_TRUE(transport->IsActive());
 }
 
+// The only fleet is busy in another plan, which the King may not take it from: the army,
+// ready at the coast, waits a while and then goes back to the King rather than for ever.
+// A fleet set free within the wait still carries it.
+TEST_F(AITransportTest, AnArmyWaitsForBusyFleetsOnlyAWhile) {
+  std::vector<std::string> busyLog;
+  AskingPlan busy(KingA(), &busyLog);
+  busy.SetParent(KingA());
+  busy.Start();
+  CNavalUnit* fleet = Fleet(a_, kStrait, {0, 0, 1});
+  busy.TakeUnit(fleet);
+  ASSERT_EQ(fleet->agent, &busy);
+  CLandUnit* army = Horse(kWestB, 100);
+  const CDate start = clock_.GetDate();
+  ASSERT_TRUE(asking_->SendUnit(army, kWestD));
+  CAITransport* transport = Transport();
+  ASSERT_NE(transport, nullptr);
+  ASSERT_NE(transport->needs[kResourceFleet], nullptr);
+  // Well within the bound it waits at the coast.
+  ASSERT_FALSE(AdvanceDays(50, [&] { return !log_.empty(); }));
+  EXPECT_TRUE(transport->IsActive());
+  EXPECT_EQ(army->agent, transport);
+  EXPECT_TRUE(army->path.IsEmpty()) << "at the coast";
+  EXPECT_NE(army->location, kWestB);
+  EXPECT_EQ(fleet->agent, &busy);
+  ASSERT_TRUE(AdvanceDays(200, [&] { return !log_.empty(); })) << "it waited for ever";
+  EXPECT_EQ(log_, std::vector<std::string>({"transport cancelled"}));
+  const int waited = static_cast<int>(clock_.GetDate().DayCount() - start.DayCount());
+  EXPECT_GE(waited, CAITransport::kFleetWaitDays);
+  EXPECT_LE(waited, CAITransport::kFleetWaitDays + 3 * 36);
+  EXPECT_EQ(army->agent, KingA()) << "the army is free for other plans";
+  EXPECT_EQ(fleet->agent, &busy);
+  AdvanceDays(1);
+  EXPECT_TRUE(asking_->children.IsEmpty());
+
+  // Again, and the busy plan lets its fleet go after a month: it comes and carries the army.
+  log_.clear();
+  ASSERT_TRUE(asking_->SendUnit(army, kWestD));
+  transport = Transport();
+  ASSERT_NE(transport, nullptr);
+  AdvanceDays(30);
+  ASSERT_TRUE(log_.empty());
+  busy.OfferUnit(KingA(), fleet);
+  ASSERT_TRUE(AdvanceDays(200, [&] { return !log_.empty(); }));
+  EXPECT_EQ(log_, std::vector<std::string>({"transport finished"}));
+  EXPECT_EQ(army->location, kWestD);
+}
+
 TEST_F(AITransportTest, AWayOverLandIsWalkedAndFinishesOnArrival) {
   CLandUnit* army = Horse(kCapitalA, 100);
   // Even a way over land needs ships enough in the country.

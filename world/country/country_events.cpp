@@ -732,9 +732,7 @@ int CCountry::GetImprovementCost(int, int) const {
 int CCountry::CheckBuildInProvince(int number, int building) const {
   const CProvince* province = GetMapProvince(number);
   if (!province || province->GetOwner() != this || !IsBuildingKind(building)) return 15;
-  for (const CConstruction* construction : province->constructions) {
-    if (construction && IsBuildingKind(construction->kind)) return 17;
-  }
+  if (HasBuildingUnderWay(*province)) return 17;
   if (static_cast<float>(GetImprovementCost(number, building)) > treasury) return 18;
   const int level = province->GetBuildingLevel(building);
   if (level >= kBuildingLevelCap) return 19;

@@ -239,3 +239,12 @@ CConstruction* FindConstruction(const CObjectId& id) {
   if (id.IsNull()) return nullptr;
   return dynamic_cast<CConstruction*>(FindObjectById(id));
 }
+
+bool HasBuildingUnderWay(const CProvince& province) {
+  for (const CConstruction* construction : province.constructions) {
+    if (construction && construction->kind >= 0 && construction->kind < kBuildingKindCount) {
+      return true;
+    }
+  }
+  return false;
+}

@@ -88,3 +88,7 @@ CKVEvent* MakeExpireConstructionEvent(int province, const CObjectId& constructio
 
 // The construction of an id in the object index; null when none.
 CConstruction* FindConstruction(const CObjectId& id);
+
+// A building improvement of any kind is under construction in the province (a unit in
+// training is none): no other building may be started there until it is done.
+bool HasBuildingUnderWay(const CProvince& province);
