@@ -41,10 +41,10 @@ void CAIBuilder::OnChildFinished(CAIAgent* child) {
 
 void CAIBuilder::OnChildCancelled(CAIAgent* child) {
   RemoveChild(child);
-  // Without this the chain of wake-ups would end here for good at peace.
-  if (active && pendingWakeUps_ == 0 && owner && !owner->IsAtWarWithAnyone()) {
-    ScheduleNextPlanning(15 + platform::GameRand() % 30);
-  }
+  // Without this the chain of wake-ups would end here for good: at peace, and at war too
+  // when the war ends with no peace that names the country (its wake-ups at war keep one
+  // pending from then on).
+  if (active && pendingWakeUps_ == 0) ScheduleNextPlanning(15 + platform::GameRand() % 30);
 }
 
 void CAIBuilder::OnPeace(CCountry* first, CCountry* second) {

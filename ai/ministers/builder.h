@@ -15,7 +15,7 @@ class CAIBuilder : public CAICompositeAgent {
   void WakeUp(int value) override;
   // The plan is removed and the next planned at once, without the plan's province.
   void OnChildFinished(CAIAgent* child) override;
-  // The plan is removed; at peace, with no wake-up pending, planning goes on at the next.
+  // The plan is removed; with no wake-up pending, one is scheduled in 15 to 44 days.
   void OnChildCancelled(CAIAgent* child) override;
   void OnPeace(CCountry* first, CCountry* second) override;
   void OnWarDeclared(CCountry* declaring, CCountry* declaredUpon) override;

@@ -662,12 +662,40 @@ TEST_F(AIBuilderTest, APlanCancelledAtPeaceIsFollowedByAnotherWithin44Days) {
   a_->treasury = 0.0f;
   Days(44);
   EXPECT_NE(Child(), nullptr);
-  // At war a cancel schedules nothing.
+  // At war a cancel with a wake-up pending schedules no other.
   War(true);
   builder_->OnWarDeclared(a_, b_);
   EXPECT_EQ(Child(), nullptr);
-  EXPECT_EQ(WakeUps(), builder_->PendingWakeUps());
+  EXPECT_EQ(WakeUps(), 1);
+  EXPECT_EQ(builder_->PendingWakeUps(), 1);
   War(false);
+}
+
+// A war declared while the plan waits for money and no wake-up is pending (the chain ends
+// while a plan waits): the cancel keeps one pending, so that a war ending without a peace that
+// names the country (its last enemy annexed by a third) does not end the planning for good.
+TEST_F(AIBuilderTest, AWarDeclaredWhileAPlanWaitsLeavesAWakeUpPending) {
+  Fund(0.0f);
+  builder_->Start();
+  NextDay();
+  ASSERT_NE(Child(), nullptr);
+  Days(44);
+  ASSERT_EQ(WakeUps(), 0);
+  War(true);
+  builder_->OnWarDeclared(a_, b_);
+  EXPECT_EQ(Child(), nullptr);
+  CDate next;
+  ASSERT_EQ(WakeUps(&next), 1);
+  EXPECT_GE(DaysUntil(next), 15);
+  EXPECT_LE(DaysUntil(next), 44);
+  // The war lasts; one wake-up stays pending.
+  Days(90);
+  EXPECT_EQ(Child(), nullptr);
+  EXPECT_EQ(WakeUps(), 1);
+  // It ends with no peace notice: the next wake-up plans again.
+  War(false);
+  Days(44);
+  EXPECT_NE(Child(), nullptr);
 }
 
 }  // namespace
