@@ -1,6 +1,7 @@
 #include "media/bitmap.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -109,6 +110,8 @@ bool CBitmap::AllocatePixels() {
   buffer_ = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(bytes) + 7);
   auto address = reinterpret_cast<std::uintptr_t>(buffer_.get());
   pixels_ = buffer_.get() + ((8 - (address & 7)) & 7);
+  static std::atomic<std::uint64_t> made{0};
+  bufferSerial_ = ++made;
   return true;
 }
 

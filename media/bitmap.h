@@ -56,6 +56,9 @@ class CBitmap {
   const std::uint8_t* Pixels() const { return pixels_; }
   std::uint8_t* Row(int y) { return pixels_ + static_cast<std::ptrdiff_t>(y) * pitch_; }
   const std::uint8_t* Row(int y) const { return pixels_ + static_cast<std::ptrdiff_t>(y) * pitch_; }
+  // Different for every pixel buffer the program allocates (0 before the first), so that
+  // a buffer made where a freed one lay is not taken for it.
+  std::uint64_t BufferSerial() const { return bufferSerial_; }
 
  protected:
   // A zeroed buffer of pitch x height bytes (plus alignment) for the current sizes.
@@ -75,5 +78,6 @@ class CBitmap {
   int pitch_ = 0;
   std::unique_ptr<std::uint8_t[]> buffer_;
   std::uint8_t* pixels_ = nullptr;
+  std::uint64_t bufferSerial_ = 0;
   int fileRowSize_ = 0;
 };

@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "core/file.h"
+#include "media/converted_copy.h"
 #include "media/palette.h"
+#include "media/palette_row.h"
 #include "media/pixel_ops.h"
 #include "platform/display.h"
 
@@ -200,7 +202,7 @@ bool CImageBase::ClipToRect(int& x, int& y, CRect& source, const CRect& clip) co
 }
 
 bool CImageBase::BlitRectTo(int x, int y, CRect source, CRect* clip, CImageBase* target,
-                            const CRect* cover) {
+                            const CRect* cover, CConvertedCopy* converted) {
   if (target == nullptr) return false;
   const int z = zoomShift_;
   const bool runLength = rle_ != nullptr;
@@ -267,7 +269,8 @@ bool CImageBase::BlitRectTo(int x, int y, CRect source, CRect* clip, CImageBase*
         } else if (bitsPerPixel_ == 16 && target->bitsPerPixel_ == 16) {
           Blit16To16(x, y, source, *target);
         } else if (bitsPerPixel_ == 8 && target->bitsPerPixel_ == 16) {
-          Blit8To16(x, y, source, *target);
+          if (converted == nullptr || !converted->Draw(*this, x, y, source, *target))
+            Blit8To16(x, y, source, *target);
         }
       } else if (target->storageMode_ == kStorageScreen) {
         BlitToScreen(x, y, source, *target);
@@ -345,42 +348,10 @@ void CImageBase::Blit8To16(int x, int y, const CRect& source, CImageBase& target
     // Rows past the bottom continue from the top row.
     auto* dst = reinterpret_cast<std::uint16_t*>(target.Row(Wrap(y + j, th)));
     if (rowsFit) {
-      std::uint16_t* out = dst + x;
-      auto put = [&](std::uint16_t& t, std::uint8_t v) {
-        if (v > 1)
-          t = static_cast<std::uint16_t>(table[v]);
-        else if (v == 1)
-          t = static_cast<std::uint16_t>((t >> 1) & half);
-      };
-      int i = 0;
-      // Eight pixels at a time: runs of plain colours (the map) and of transparent pixels
-      // (buildings, units) go without a test per pixel.
-      for (; i + 8 <= w; i += 8) {
-        std::uint8_t v[8];
-        bool special = false;
-        std::uint8_t any = 0;
-        for (int k = 0; k < 8; ++k) {
-          v[k] = src[(i + k) << z];
-          special |= v[k] <= 1;
-          any |= v[k];
-        }
-        if (!special) {
-          for (int k = 0; k < 8; ++k) out[i + k] = static_cast<std::uint16_t>(table[v[k]]);
-        } else if (any != 0) {
-          for (int k = 0; k < 8; ++k) put(out[i + k], v[k]);
-        }
-      }
-      for (; i < w; ++i) put(out[i], src[i << z]);
+      palette_row::ConvertRow(dst + x, src, w, z, table, half);
     } else {
       // The part past the right edge continues at the left edge of the same row.
-      for (int i = 0; i < w; ++i) {
-        const std::uint8_t v = src[i << z];
-        std::uint16_t& t = dst[Wrap(x + i, tw)];
-        if (v > 1)
-          t = static_cast<std::uint16_t>(table[v]);
-        else if (v == 1)
-          t = static_cast<std::uint16_t>((t >> 1) & half);
-      }
+      for (int i = 0; i < w; ++i) palette_row::Put(dst[Wrap(x + i, tw)], src[i << z], table, half);
     }
   }
 }

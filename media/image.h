@@ -16,6 +16,7 @@
 namespace platform {
 class Surface;
 }
+class CConvertedCopy;
 class CPalette;
 struct CTriangleVertex;
 
@@ -78,8 +79,10 @@ class CImageBase : public CBitmap, public CGraphics {
   // Draws the source rectangle of this image at (x, y) into the target, within the clip
   // rectangle (the target's area when null; its left and right are rounded down to even
   // numbers in place), unless the cover rectangle holds the whole destination. False when
-  // nothing was left to draw.
-  bool BlitRectTo(int x, int y, CRect source, CRect* clip, CImageBase* target, const CRect* cover);
+  // nothing was left to draw. An 8-bit image drawn into a 16-bit one goes through the
+  // converted copy when one is given and serves the draw.
+  bool BlitRectTo(int x, int y, CRect source, CRect* clip, CImageBase* target, const CRect* cover,
+                  CConvertedCopy* converted = nullptr);
   // Cuts the source rectangle (and moves x, y) so that its destination lies in clip, with
   // the zoom shift applied. True when something is left.
   bool ClipToRect(int& x, int& y, CRect& source, const CRect& clip) const;

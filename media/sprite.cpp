@@ -152,7 +152,7 @@ int CSprite::Draw(int parameter) {
   target_ = g_BackBuffer;
   clip_ = {g_ViewRect.left, g_ViewRect.top, g_ViewRect.right, g_BackBuffer->Height()};
   const CPoint screen = ScreenCorner();
-  image_->BlitRectTo(screen.x, screen.y, frameRect_, &clip_, target_, nullptr);
+  image_->BlitRectTo(screen.x, screen.y, frameRect_, &clip_, target_, nullptr, converted_.get());
   return 0;
 }
 
@@ -182,6 +182,7 @@ bool CSprite::Intersects(int left, int top, int right, int bottom) {
 }
 
 bool CSprite::Load(const char* fileName) {
+  if (converted_) converted_->Forget();
   LoadImage(fileName);
   SetFrameCount(1);
   return true;
@@ -206,4 +207,8 @@ void CSprite::MakeDynamic() {
   clip_ = g_ViewRect;
   target_ = g_BackBuffer;
   static_ = false;
+}
+
+void CSprite::KeepConvertedCopy() {
+  if (!converted_) converted_ = std::make_unique<CConvertedCopy>();
 }

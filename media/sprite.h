@@ -3,6 +3,9 @@
 // the map viewport; read from sprite definition blocks of the data-file language.
 #pragma once
 
+#include <memory>
+
+#include "media/converted_copy.h"
 #include "media/map_view_services.h"
 #include "media/picture.h"
 
@@ -45,6 +48,11 @@ class CSprite : public CPicture, public CMapObjectBase {
   // Draws into the back buffer within the map viewport from now on.
   void MakeDynamic();
   bool IsStatic() const { return static_; }
+  // From now on keeps the converted 16-bit pixels of what the sprite last drew into the back
+  // buffer, for a large picture drawn every frame (the map background); Load forgets them.
+  void KeepConvertedCopy();
+  // Null unless kept.
+  const CConvertedCopy* ConvertedCopy() const { return converted_.get(); }
   int WorldX() const { return worldX_; }
   int WorldY() const { return worldY_; }
 
@@ -58,4 +66,5 @@ class CSprite : public CPicture, public CMapObjectBase {
   int worldY_ = 0;
   int speed_ = kDefaultSpeed;
   bool static_ = false;
+  std::unique_ptr<CConvertedCopy> converted_;
 };

@@ -147,6 +147,8 @@ void InitMapView() {
   g_MapSurface = new CSprite(kMapSurfaceFile);
   g_MapSurface->SetPalette(GetPalette(kMapSurfacePalette));
   g_MapSurface->SetHotspot(0, 0);
+  // Drawn every frame: only what a scroll uncovers goes through the palette again.
+  g_MapSurface->KeepConvertedCopy();
   delete g_MiniMap;
   g_MiniMap = new CMiniMap;
   BuildMapColourTable();

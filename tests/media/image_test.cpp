@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "media/palette.h"
 #include "tests/media/graphics_test_support.h"
 
@@ -107,6 +109,63 @@ TEST_F(ImageTest, TransparentAndShadowIndices) {
     EXPECT_EQ(PixelAt(*target, 1, 0),
               format == 0 ? (0x7BDE >> 1) & 0x7BEF : (0x7BDE >> 1) & 0x3DEF);
     EXPECT_EQ(PixelAt(*target, 2, 1), Colour(7));
+  }
+}
+
+// The row loop takes eight pixels at a time; every mixture of plain, transparent and
+// halving indices, at every zoom and with rows that fit or wrap, must come out as the
+// pixel-by-pixel rule gives it.
+TEST_F(ImageTest, PaletteBlitMatchesThePixelByPixelRule) {
+  struct Mix {
+    const char* what;
+    int specialEvery;  // one pixel in that many is index 0 or 1 (0: none)
+    int zeroRun;       // rows whose first so many pixels are 0
+  };
+  const Mix mixes[] = {{"plain", 0, 0}, {"sparse", 37, 0}, {"dense", 3, 0}, {"runs", 0, 24}};
+  const std::uint16_t half = 0x7BEF;
+  for (const Mix& mix : mixes) {
+    std::uint32_t seed = 99;
+    auto image = Image8(70, 41, [&](int x, int y) {
+      seed = seed * 1103515245u + 12345u;
+      const int v = static_cast<int>((seed >> 16) & 0xFF);
+      if (mix.zeroRun && x < mix.zeroRun && y % 2 == 0) return 0;
+      if (mix.specialEvery && v % mix.specialEvery == 0) return v & 1;
+      return v < 2 ? v + 2 : v;
+    });
+    for (int zoom = 0; zoom <= 4; ++zoom) {
+      for (int x : {0, 2, 10, 36}) {  // 36: the rows reach past the right edge at zoom 0
+        image->SetZoomShift(zoom);
+        auto target = Target(64, 48);
+        for (int y = 0; y < 48; ++y)
+          for (int i = 0; i < 64; ++i) {
+            const auto p = static_cast<std::uint16_t>(y * 977 + i * 131);
+            std::memcpy(target->Row(y) + 2 * i, &p, 2);
+          }
+        auto expected = Target(64, 48);
+        for (int y = 0; y < 48; ++y) std::memcpy(expected->Row(y), target->Row(y), 128);
+        const CRect source{2, 1, 70, 41};
+        CRect clip{0, 0, 200, 200};
+        image->BlitRectTo(x, 3, source, &clip, target.get(), nullptr);
+        // The rule: whole pairs of zoomed pixels, wrapping at the target's edges.
+        const int unit = 2 << zoom;
+        const int w = ((source.Width()) & ~(unit - 1)) >> zoom;
+        const int h = source.Height() >= unit ? source.Height() >> zoom : 0;
+        for (int j = 0; j < h && w > 0; ++j)
+          for (int i = 0; i < w; ++i) {
+            const std::uint8_t v = image->Row(source.top + (j << zoom))[source.left + (i << zoom)];
+            std::uint8_t* at = expected->Row((3 + j) % 48) + 2 * ((x + i) % 64);
+            std::uint16_t p;
+            std::memcpy(&p, at, 2);
+            if (v > 1) p = Colour(v);
+            if (v == 1) p = static_cast<std::uint16_t>((p >> 1) & half);
+            std::memcpy(at, &p, 2);
+          }
+        for (int y = 0; y < 48; ++y)
+          for (int i = 0; i < 64; ++i)
+            ASSERT_EQ(PixelAt(*target, i, y), PixelAt(*expected, i, y))
+                << mix.what << " zoom " << zoom << " x " << x << " at " << i << "," << y;
+      }
+    }
   }
 }
 

@@ -228,4 +228,64 @@ TEST_F(MapViewTest, FramesOfTheGeneratedScenario) {
   SetZoomLevel(0);
 }
 
+// The background keeps its converted pixels between frames: scrolled each way, zoomed and
+// recoloured, every frame must equal the map picture drawn plainly, and a scroll converts
+// only the ground it uncovers.
+TEST_F(MapViewTest, TheBackgroundScrollsAsThePlainPictureDrawsIt) {
+  CreateMapView();
+  ASSERT_TRUE(InitMap());
+  ASSERT_NE(g_MapSurface->ConvertedCopy(), nullptr);
+  CSprite plain("map\\mapsurface.bmp");
+  plain.SetPalette(GetPalette("mappalette.bmp"));
+  plain.SetHotspot(0, 0);
+  const std::int64_t screen = 800 * 600;
+  int frames = 0;
+  auto expectSameFrame = [&](const char* what) {
+    g_BackBuffer->Fill(0x1234);
+    g_MapView->Draw(CMapView::kPassBackground);
+    const std::vector<std::uint16_t> kept = Frame();
+    g_BackBuffer->Fill(0x1234);
+    plain.SetPosition(0, 0);
+    plain.Draw(0);
+    ASSERT_EQ(kept, Frame()) << what << " at " << g_ViewOrigin.x << "," << g_ViewOrigin.y
+                             << " zoom " << g_MapZoom;
+    ++frames;
+  };
+  for (int zoom : {0, 1}) {
+    SetZoomLevel(zoom);
+    SetViewCenter(2800, 2800);
+    expectSameFrame("centre");
+    const std::int64_t before = g_MapSurface->ConvertedCopy()->ConvertedPixels();
+    int step = 32 << zoom;
+    for (int i = 1; i <= 30; ++i) {
+      if (i % 10 == 0) step = -step;
+      ScrollView(step, i % 3 == 0 ? -step / 2 : step);
+      expectSameFrame("scroll");
+    }
+    // Thirty edge steps uncover far less than thirty screens.
+    EXPECT_LT(g_MapSurface->ConvertedCopy()->ConvertedPixels() - before, 8 * screen) << zoom;
+    // Into a corner of the scroll bounds, where the view is clamped.
+    SetViewCenter(0, 0);
+    expectSameFrame("top left");
+    SetViewCenter(99999, 99999);
+    expectSameFrame("bottom right");
+  }
+  ASSERT_TRUE(ZoomIn());
+  expectSameFrame("zoomed in");
+  ASSERT_TRUE(ZoomOut());
+  expectSameFrame("zoomed out");
+  // The map's palette recoloured in place.
+  CPalette* palette = GetPalette("mappalette.bmp");
+  const std::uint8_t* old = palette->Colour(5);
+  const std::uint8_t r = old[0], g = old[1], b = old[2];
+  palette->SetColour(5, 255, 0, 255);
+  palette->BuildTables();
+  expectSameFrame("recoloured");
+  palette->SetColour(5, r, g, b);
+  palette->BuildTables();
+  expectSameFrame("colour back");
+  SetZoomLevel(0);
+  ShutdownMap();
+}
+
 }  // namespace
