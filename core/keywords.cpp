@@ -1,4 +1,5 @@
 #include "core/keywords.h"
+#include "core/keyword_lookup.h"
 
 #include <algorithm>
 #include <array>
@@ -508,124 +509,34 @@ const KeywordRecord g_KeywordTable[kKeywordCount] = {
 };
 
 CStringMap g_KeywordMap;
+KeywordLookup g_KeywordLookup;
+
+void KeywordLookup::Clear() {
+  slots_.fill(0);
+  count_ = 0;
+}
+
+void KeywordLookup::Add(const char* word, int id) {
+  const std::size_t length = std::strlen(word);
+  if (length == 0 || length > kMaxWord || count_ == entries_.size()) return;
+  unsigned char padded[kMaxWord + 1] = {};
+  std::memcpy(padded, word, length);
+  if (Find(reinterpret_cast<const char*>(padded), length) >= 0) return;
+  Entry& entry = entries_[count_++];
+  entry = Entry();
+  entry.length = static_cast<std::uint32_t>(length);
+  for (std::size_t i = 0; i < length; i += 8) {
+    entry.chunks[i / 8] = FoldChunk(LoadChunk(padded + i)) & KeepBytes(length - i);
+  }
+  entry.id = id;
+  std::size_t at = Slot(entry.chunks[0], length);
+  while (slots_[at] != 0) at = (at + 1) & kMask;
+  slots_[at] = static_cast<std::uint16_t>(count_);
+}
 
 namespace {
 
 bool g_Registered = false;
-
-// A to Z folded to a to z; every other byte as it is.
-constexpr std::array<unsigned char, 256> MakeFoldTable() {
-  std::array<unsigned char, 256> fold{};
-  for (int c = 0; c < 256; ++c) {
-    fold[c] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  }
-  return fold;
-}
-
-constexpr std::array<unsigned char, 256> kFold = MakeFoldTable();
-
-// The keywords again as a flat open-addressed table of their words with A to Z folded to
-// a to z, compared by length first: what the tokenizer asks for every word it reads. The
-// slot comes from the length and three folded bytes, so a lookup reads each byte of the
-// word once, in the comparison; slots hold entry numbers only, so that the table stays
-// small. Each entry holds the tree's own answer for its word, so both always agree.
-class FlatKeywordTable {
- public:
-  static constexpr std::size_t kMaxWord = 31;
-
-  void Build() {
-    slots_.fill(0);
-    count_ = 0;
-    for (const KeywordRecord& record : g_KeywordTable) {
-      const std::size_t length = std::strlen(record.word);
-      if (length == 0 || length > kMaxWord) continue;
-      // Matches reads whole chunks.
-      unsigned char word[kMaxWord + 1] = {};
-      std::memcpy(word, record.word, length);
-      std::size_t at = Hash(word, length);
-      while (slots_[at] != 0 && !Matches(entries_[slots_[at] - 1], word, length)) {
-        at = (at + 1) & kMask;
-      }
-      if (slots_[at] != 0) continue;
-      Entry& entry = entries_[count_++];
-      slots_[at] = static_cast<std::uint16_t>(count_);
-      entry.length = static_cast<std::uint8_t>(length);
-      for (std::size_t i = 0; i < length; ++i) entry.word[i] = kFold[word[i]];
-      entry.value = g_KeywordMap.FindValue(record.word);
-    }
-  }
-
-  // The text is read in whole chunks: kMaxWord + 1 bytes from its start must be readable.
-  int Find(const char* text, std::size_t length) const {
-    if (length == 0 || length > kMaxWord) return -1;
-    const auto* word = reinterpret_cast<const unsigned char*>(text);
-    for (std::size_t at = Hash(word, length);; at = (at + 1) & kMask) {
-      const std::uint16_t slot = slots_[at];
-      if (slot == 0) return -1;
-      const Entry& entry = entries_[slot - 1];
-      if (Matches(entry, word, length)) return entry.value;
-    }
-  }
-
- private:
-  static constexpr std::size_t kSlots = 2048;  // a power of two, four times the keywords
-  static constexpr std::size_t kMask = kSlots - 1;
-
-  struct Entry {
-    // Folded, zero after its length.
-    unsigned char word[kMaxWord + 1] = {};
-    std::uint8_t length = 0;
-    int value = -1;
-  };
-
-  // A to Z folded to a to z in each byte of a chunk.
-  static std::uint64_t FoldChunk(std::uint64_t chunk) {
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-    const std::uint64_t low = chunk & kLow7;
-    const std::uint64_t atLeastA = low + 0x3F3F3F3F3F3F3F3Full;  // high bit: byte >= 'A'
-    const std::uint64_t pastZ = low + 0x2525252525252525ull;     // high bit: byte > 'Z'
-    const std::uint64_t upper = atLeastA & ~pastZ & ~chunk & kHigh;
-    return chunk | (upper >> 2);
-  }
-
-  static bool Matches(const Entry& entry, const unsigned char* word, std::size_t length) {
-    if (entry.length != length) return false;
-    if constexpr (std::endian::native == std::endian::little) {
-      // Eight bytes at a time; the bytes past the word are masked off.
-      for (std::size_t i = 0; i < length; i += 8) {
-        std::uint64_t chunk;
-        std::uint64_t expected;
-        std::memcpy(&chunk, word + i, 8);
-        std::memcpy(&expected, entry.word + i, 8);
-        const std::size_t left = length - i;
-        const std::uint64_t keep = left >= 8 ? ~0ull : (1ull << (8 * left)) - 1;
-        if ((FoldChunk(chunk) & keep) != expected) return false;
-      }
-    } else {
-      for (std::size_t i = 0; i < length; ++i) {
-        if (kFold[word[i]] != entry.word[i]) return false;
-      }
-    }
-    return true;
-  }
-
-  // The slot of a word of 1 to kMaxWord bytes, the same for any case.
-  static std::size_t Hash(const unsigned char* word, std::size_t length) {
-    std::uint32_t hash = static_cast<std::uint32_t>(length);
-    hash = hash * 131u + kFold[word[0]];
-    hash = hash * 131u + kFold[word[length / 2]];
-    hash = hash * 131u + kFold[word[length - 1]];
-    return (hash * 2654435761u) >> (32 - 11) & kMask;
-  }
-
-  // Entry number plus 1; 0 empty.
-  std::array<std::uint16_t, kSlots> slots_{};
-  std::array<Entry, kKeywordCount> entries_{};
-  std::size_t count_ = 0;
-};
-
-FlatKeywordTable g_FlatKeywords;
 
 // Word by id, for constant-time lookup.
 const std::array<const char*, kLastKeywordId + 1>& WordsById() {
@@ -668,24 +579,28 @@ void RegisterKeywords() {
     const KeywordRecord& record = g_KeywordTable[index];
     g_KeywordMap.Insert(record.word, record.word, record.id);
   }
-  g_FlatKeywords.Build();
+  // The lookup holds the tree's own answer for each word, so both always agree.
+  g_KeywordLookup.Clear();
+  for (const KeywordRecord& record : g_KeywordTable) {
+    g_KeywordLookup.Add(record.word, g_KeywordMap.FindValue(record.word));
+  }
 }
 
 int FindKeyword(const char* word) {
   if (word == nullptr || !g_Registered) return -1;
   // Longer words are no keywords; their length need not be known.
-  char copy[FlatKeywordTable::kMaxWord + 1] = {};
+  char copy[KeywordLookup::kMaxWord + 1] = {};
   std::size_t length = 0;
-  while (length <= FlatKeywordTable::kMaxWord && word[length] != '\0') {
-    if (length < FlatKeywordTable::kMaxWord) copy[length] = word[length];
+  while (length <= KeywordLookup::kMaxWord && word[length] != '\0') {
+    if (length < KeywordLookup::kMaxWord) copy[length] = word[length];
     ++length;
   }
-  return g_FlatKeywords.Find(copy, length);
+  return g_KeywordLookup.Find(copy, length);
 }
 
 int FindKeywordInTokenText(const char* text, std::size_t length) {
   if (text == nullptr || !g_Registered) return -1;
-  return g_FlatKeywords.Find(text, length);
+  return g_KeywordLookup.Find(text, length);
 }
 
 const char* KeywordText(int id) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -9,7 +10,12 @@
 #include <cstring>
 #include <system_error>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/error.h"
+#include "core/keyword_lookup.h"
 #include "core/keywords.h"
 #include "platform/paths.h"
 
@@ -17,7 +23,7 @@ namespace {
 
 constexpr std::size_t kReadBufferSize = 64 * 1024;
 // Words are copied in chunks of this size; the buffer holds one more past its end mark.
-constexpr std::size_t kCopyChunk = 16;
+constexpr std::size_t kCopyChunk = CTokenizer::kCopyChunk;
 
 // Byte types for the scanner: 0 and kLetter word characters (0 the digits, "." and "-", of
 // which numbers are made), 1 to 9 the special characters, kSpace white space, kLineFeed
@@ -68,6 +74,101 @@ constexpr std::array<unsigned char, 256> MakeByteTypes() {
 constexpr std::array<unsigned char, 256> kByteTypes = MakeByteTypes();
 
 bool IsDataSpace(unsigned char c) { return IsSpaceType(kByteTypes[c]); }
+
+// Set bits of a 64-bit mask.
+constexpr int CountBits(std::uint64_t bits) {
+  bits = bits - ((bits >> 1) & 0x5555555555555555ull);
+  bits = (bits & 0x3333333333333333ull) + ((bits >> 2) & 0x3333333333333333ull);
+  bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<int>((bits * 0x0101010101010101ull) >> 56);
+}
+
+// The lowest n bits, n from 0 to 64.
+constexpr std::uint64_t LowBits(std::size_t n) {
+  return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+}
+
+#if defined(__SSE2__)
+
+__m128i LoadBlock(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+void StoreBlock(void* p, __m128i block) { _mm_storeu_si128(static_cast<__m128i*>(p), block); }
+__m128i Splat(unsigned char c) { return _mm_set1_epi8(static_cast<char>(c)); }
+std::uint64_t Bits(__m128i mask) {
+  return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(mask)));
+}
+
+// Bytes c with low <= c <= low + span, as unsigned bytes.
+__m128i InRange(__m128i block, unsigned char low, unsigned char span) {
+  const __m128i offset = _mm_sub_epi8(block, Splat(low));
+  return _mm_cmpeq_epi8(_mm_min_epu8(offset, Splat(span)), offset);
+}
+
+// The first n bytes (n < 16) of the block, zeros after them.
+__m128i KeepFirst(__m128i block, std::size_t n) {
+  const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  return _mm_and_si128(block, _mm_cmpgt_epi8(Splat(static_cast<unsigned char>(n)), index));
+}
+
+#endif
+
+// Copies a word of up to kTokenTextMax bytes and its terminator into a token text; the
+// bytes past the terminator up to the next multiple of 16 are overwritten. The source is
+// read in whole blocks of 16 (the read buffer has room for one past its end mark).
+void CopyWord(char* text, const unsigned char* from, std::size_t length) {
+  static_assert((kTokenTextMax + 1) % 16 == 0 && kCopyChunk >= 16);
+#if defined(__SSE2__)
+  std::size_t i = 0;
+  for (; i + 16 <= length; i += 16) StoreBlock(text + i, LoadBlock(from + i));
+  // The last part with zeros after it, the terminator among them, in one store.
+  StoreBlock(text + i, KeepFirst(LoadBlock(from + i), length - i));
+#else
+  std::memcpy(text, from, length);
+  text[length] = '\0';
+#endif
+}
+
+}  // namespace
+
+void CTokenizer::ScanWindow::Load(const unsigned char* p) {
+#if defined(__SSE2__)
+  space = feed = stop = notNumber = 0;
+  for (int i = 0; i < 64; i += 16) {
+    const __m128i block = LoadBlock(p + i);
+    const __m128i blank = _mm_cmpeq_epi8(block, Splat(' '));
+    const __m128i tabToReturn = InRange(block, '\t', '\r' - '\t');
+    // Up to '#': white space, control bytes, "!", the quote and "#".
+    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(block, Splat('#')), block);
+    const __m128i paren = _mm_cmpeq_epi8(_mm_or_si128(block, Splat(1)), Splat(')'));
+    // ";", "=", "{" and "}": the braces are the other two with bit 0x40 set.
+    const __m128i folded = _mm_and_si128(block, Splat(0xBF));
+    const __m128i others =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(folded, Splat(';')),
+                                  _mm_cmpeq_epi8(folded, Splat('='))),
+                     _mm_cmpeq_epi8(block, Splat(',')));
+    // "-", "." and the digits; "/" lies between them.
+    const __m128i number = _mm_andnot_si128(_mm_cmpeq_epi8(block, Splat('/')),
+                                            InRange(block, '-', '9' - '-'));
+    space |= Bits(_mm_or_si128(blank, tabToReturn)) << i;
+    feed |= Bits(_mm_cmpeq_epi8(block, Splat('\n'))) << i;
+    stop |= Bits(_mm_or_si128(_mm_or_si128(low, paren), others)) << i;
+    notNumber |= Bits(number) << i;
+  }
+  notNumber = ~notNumber;
+#else
+  *this = ScanWindow();
+  for (int i = 0; i < 64; ++i) {
+    const unsigned char type = kByteTypes[p[i]];
+    const std::uint64_t bit = std::uint64_t{1} << i;
+    if (IsSpaceType(type)) space |= bit;
+    if (type == kLineFeed) feed |= bit;
+    if (!IsWordType(type) || p[i] < 0x20) stop |= bit;
+    if (type != 0) notNumber |= bit;
+  }
+#endif
+}
+
+
+namespace {
 
 const char* SkipSpace(const char* p) {
   while (*p && IsDataSpace(static_cast<unsigned char>(*p))) ++p;
@@ -184,8 +285,10 @@ CTokenizer::CTokenizer(std::string_view path, const char* mode) : path_(path) {
   std::string_view m(mode ? mode : "");
   writing_ = m.find_first_of("wa+") != std::string_view::npos;
   if (!writing_) {
-    buffer_ = std::make_unique<unsigned char[]>(kReadBufferSize + 1 + kCopyChunk);
+    // Room past the end mark for a whole scan window and a chunk.
+    buffer_ = std::make_unique<unsigned char[]>(kReadBufferSize + kWindow + kCopyChunk);
     SetBufferEnd(0);
+    StartWindow();
   }
 }
 
@@ -210,8 +313,12 @@ bool CTokenizer::Close() {
   if (writing_ && std::ferror(file_)) ok = false;
   if (std::fclose(file_) != 0) ok = false;
   file_ = nullptr;
-  bufferPos_ = 0;
-  if (buffer_) SetBufferEnd(0);
+  if (buffer_) {
+    linesBeforeWindow_ = LineNumber();
+    bufferPos_ = 0;
+    SetBufferEnd(0);
+    StartWindow();
+  }
   return ok;
 }
 
@@ -221,13 +328,39 @@ void CTokenizer::SetBufferEnd(std::size_t end) {
 }
 
 bool CTokenizer::Refill() {
+  // Everything up to the end of the buffer has been read.
+  bufferPos_ = bufferEnd_;
+  linesBeforeWindow_ = LineNumber();
   bufferPos_ = 0;
   if (!file_ || writing_) {
     SetBufferEnd(0);
-    return false;
+  } else {
+    SetBufferEnd(std::fread(buffer_.get(), 1, kReadBufferSize, file_));
   }
-  SetBufferEnd(std::fread(buffer_.get(), 1, kReadBufferSize, file_));
+  StartWindow();
   return bufferEnd_ > 0;
+}
+
+void CTokenizer::StartWindow() {
+  windowStart_ = 0;
+  window_.Load(buffer_.get());
+}
+
+void CTokenizer::MoveWindow(std::size_t to) {
+  const unsigned char* data = buffer_.get();
+  const std::size_t passed = to - windowStart_;
+  linesBeforeWindow_ +=
+      passed <= kWindow ? CountBits(window_.feed & LowBits(passed))
+                        : static_cast<int>(std::count(data + windowStart_, data + to, '\n'));
+  windowStart_ = to;
+  window_.Load(data + to);
+}
+
+int CTokenizer::LineNumber() const {
+  if (!buffer_ || bufferPos_ < windowStart_) return linesBeforeWindow_;
+  const unsigned char* data = buffer_.get();
+  return linesBeforeWindow_ +
+         static_cast<int>(std::count(data + windowStart_, data + bufferPos_, '\n'));
 }
 
 int CTokenizer::Next() {
@@ -237,17 +370,77 @@ int CTokenizer::Next() {
   }
   // Not open for reading: nothing to read.
   if (!buffer_) return 0;
+  // The common tokens: a special character or a plain word after white space, both inside
+  // the window. Everything else is read by ReadToken, from the same point.
+  const unsigned char* data = buffer_.get();
+  std::size_t offset = bufferPos_ - windowStart_;
+  if (offset >= kWindow) {
+    MoveWindow(bufferPos_);
+    offset = 0;
+  }
+  const std::uint64_t text = ~window_.space >> offset;
+  if (text == 0) return ReadToken();
+  offset += static_cast<std::size_t>(std::countr_zero(text));
+  const std::size_t pos = windowStart_ + offset;
+  const unsigned char type = kByteTypes[data[pos]];
+  if (pos == bufferEnd_) return ReadToken();
+  if (IsWordType(type)) {
+    std::uint64_t stops = window_.stop >> offset & ~std::uint64_t{1};
+    if (stops == 0) {
+      // The word goes on past the window: the window moves to its start.
+      if (offset == 0) return ReadToken();
+      bufferPos_ = pos;
+      MoveWindow(pos);
+      offset = 0;
+      stops = window_.stop & ~std::uint64_t{1};
+      if (stops == 0) return ReadToken();
+    }
+    const std::size_t length = static_cast<std::size_t>(std::countr_zero(stops));
+    const std::size_t endOffset = offset + length;
+    // The end of the buffer, or a zero or other control byte (a word character), is left
+    // to ReadToken.
+    const unsigned char stopType = kByteTypes[data[pos + length]];
+    if (windowStart_ + endOffset == bufferEnd_ || IsWordType(stopType) || stopType == kZeroByte) {
+      return ReadToken();
+    }
+    CopyWord(token_.text, data + pos, length);
+    // One blank or line feed after the word is taken with it.
+    bufferPos_ = windowStart_ + endOffset + (window_.space >> endOffset & 1);
+    tokenLength_ = length;
+    if ((window_.notNumber >> offset & LowBits(length)) == 0) {
+      token_.kind = kTokenNumber;
+    } else {
+      const int id = g_KeywordLookup.Find(token_.text, length);
+      token_.kind = id >= 0 ? id : kTokenString;
+    }
+    return 1;
+  }
+  if (type >= kZeroByte || type == kTokenComment || type == kTokenQuote) return ReadToken();
+  bufferPos_ = pos + 1;
+  token_.text[0] = static_cast<char>(data[pos]);
+  token_.text[1] = '\0';
+  tokenLength_ = 1;
+  token_.kind = type;
+  return 1;
+}
+
+int CTokenizer::ReadToken() {
   const unsigned char* data = buffer_.get();
   std::size_t pos = bufferPos_;
   unsigned char type;
-  // White space and comments.
+  // White space and comments. The line feeds are counted as the window moves on.
   for (;;) {
-    int lines = 0;
-    while (IsSpaceType(type = kByteTypes[data[pos]])) {
-      lines += type & 1;
-      ++pos;
+    for (;;) {
+      if (pos - windowStart_ >= kWindow) MoveWindow(pos);
+      const std::size_t offset = pos - windowStart_;
+      const std::uint64_t text = ~window_.space >> offset;
+      if (text != 0) {
+        pos += static_cast<std::size_t>(std::countr_zero(text));
+        break;
+      }
+      pos = windowStart_ + kWindow;
     }
-    lineNumber_ += lines;
+    type = kByteTypes[data[pos]];
     if (pos == bufferEnd_) {
       if (!Refill()) return 0;
       pos = 0;
@@ -260,7 +453,6 @@ int CTokenizer::Next() {
       const void* feed = std::memchr(data + pos, '\n', bufferEnd_ - pos);
       if (feed) {
         pos = static_cast<std::size_t>(static_cast<const unsigned char*>(feed) - data) + 1;
-        ++lineNumber_;
         break;
       }
       if (!Refill()) return 0;
@@ -279,7 +471,6 @@ int CTokenizer::Next() {
       const std::size_t stop =
           quote ? static_cast<std::size_t>(static_cast<const unsigned char*>(quote) - data)
                 : bufferEnd_;
-      lineNumber_ += static_cast<int>(std::count(data + pos, data + stop, '\n'));
       const std::size_t take = std::min(stop - pos, kTokenTextMax - length);
       std::memcpy(text + length, data + pos, take);
       length += take;
@@ -305,9 +496,48 @@ int CTokenizer::Next() {
     token_.kind = type;
     return 1;
   }
-  // A word, in runs straight from the buffer, one copy a run; bytes past the longest
-  // token text are read and dropped. The types of its bytes are gathered on the way: none
-  // but digits, points and dashes makes a number.
+  // The common word: no zero or other control byte in it, ended inside the buffer, no
+  // longer than the longest token text. Its end is the first stop after its first byte.
+  if (type != kZeroByte) {
+    std::size_t offset = pos - windowStart_;
+    std::uint64_t stops = window_.stop >> offset & ~std::uint64_t{1};
+    std::uint64_t notNumber = window_.notNumber >> offset;
+    std::size_t end;
+    if (stops != 0) {
+      end = pos + static_cast<std::size_t>(std::countr_zero(stops));
+      notNumber &= LowBits(end - pos);
+    } else {
+      // On into the following windows; the end mark stops the word at the latest.
+      for (;;) {
+        MoveWindow(windowStart_ + kWindow);
+        if (window_.stop != 0) break;
+        notNumber |= window_.notNumber;
+      }
+      const std::size_t run = static_cast<std::size_t>(std::countr_zero(window_.stop));
+      end = windowStart_ + run;
+      notNumber |= window_.notNumber & LowBits(run);
+    }
+    const std::size_t endOffset = end - windowStart_;
+    length = end - pos;
+    if (end != bufferEnd_ && kByteTypes[data[end]] != kZeroByte &&
+        !IsWordType(kByteTypes[data[end]]) && length <= kTokenTextMax) {
+      CopyWord(text, data + pos, length);
+      // One blank or line feed after the word is taken with it.
+      bufferPos_ = end + (window_.space >> endOffset & 1);
+      tokenLength_ = length;
+      if (notNumber == 0) {
+        token_.kind = kTokenNumber;
+      } else {
+        const int id = g_KeywordLookup.Find(text, length);
+        token_.kind = id >= 0 ? id : kTokenString;
+      }
+      return 1;
+    }
+    length = 0;
+  }
+  // Any other word, in runs straight from the buffer, one copy a run; bytes past the
+  // longest token text are read and dropped. The types of its bytes are gathered on the
+  // way: none but digits, points and dashes makes a number.
   bool zeroByte = type == kZeroByte;
   bool cut = false;
   bool atEnd = false;
@@ -343,10 +573,7 @@ int CTokenizer::Next() {
     }
   }
   // One blank or line feed after the word is taken with it.
-  if (!atEnd && IsSpaceType(type)) {
-    lineNumber_ += type & 1;
-    ++pos;
-  }
+  if (!atEnd && IsSpaceType(type)) ++pos;
   bufferPos_ = pos;
   text[length] = '\0';
   tokenLength_ = zeroByte ? std::strlen(text) : length;
@@ -357,20 +584,10 @@ int CTokenizer::Next() {
   } else if (types == 0) {
     token_.kind = kTokenNumber;
   } else {
-    const int id = FindKeywordInTokenText(text, length);
+    const int id = g_KeywordLookup.Find(text, length);
     token_.kind = id >= 0 ? id : kTokenString;
   }
   return 1;
-}
-
-void CTokenizer::CopyCurrent(CToken& target) const {
-  target.kind = token_.kind;
-  if (tokenLength_ < kCopyChunk) {
-    // Both texts hold more than a chunk.
-    std::memcpy(target.text, token_.text, kCopyChunk);
-  } else {
-    std::memcpy(target.text, token_.text, tokenLength_ + 1);
-  }
 }
 
 const CToken& CTokenizer::Peek() {

@@ -2,7 +2,9 @@
 // The tokenizer also holds the output file of the writers.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -83,11 +85,23 @@ class CTokenizer {
   // The length of the current token's text.
   std::size_t CurrentLength() const { return tokenLength_; }
   // Copies the current token, as CToken's assignment does.
-  void CopyCurrent(CToken& target) const;
+  void CopyCurrent(CToken& target) const {
+    target.kind = token_.kind;
+    if (tokenLength_ < kCopyChunk) {
+      // Both texts hold more than a chunk.
+      std::memcpy(target.text, token_.text, kCopyChunk);
+    } else {
+      std::memcpy(target.text, token_.text, tokenLength_ + 1);
+    }
+  }
+
+  // Token texts are copied in chunks of this size; the read buffer holds one more past
+  // its end mark.
+  static constexpr std::size_t kCopyChunk = 16;
 
   bool IsOpen() const { return file_ != nullptr || output_ != nullptr; }
   // Line feeds read so far (reports show this plus 1).
-  int LineNumber() const { return lineNumber_; }
+  int LineNumber() const;
   const std::string& Path() const { return path_; }
 
   // Writing: appends the bytes; false when the file is not open or the write failed.
@@ -108,9 +122,28 @@ class CTokenizer {
   static int ClassifyWord(const char* word);
 
  private:
+  // The scanner's view of the 64 bytes from a point of the read buffer, one bit a byte:
+  // runs of white space and words are found in these masks, not byte by byte.
+  struct ScanWindow {
+    std::uint64_t space = 0;  // white space
+    std::uint64_t feed = 0;   // line feeds
+    // The bytes that may end a word: white space, the special characters and the control
+    // bytes, of which the zero byte and the other control bytes are word characters.
+    std::uint64_t stop = 0;
+    std::uint64_t notNumber = 0;  // neither a digit, "." nor "-"
+
+    void Load(const unsigned char* bytes);
+  };
+  static constexpr std::size_t kWindow = 64;
+
+  // Next without its look-ahead and its most common tokens: any token.
+  int ReadToken();
   // Reads the next part of the file into the buffer from its start; false at the end.
   bool Refill();
   void SetBufferEnd(std::size_t end);
+  // The window at the start of the buffer, and at a later point of it.
+  void StartWindow();
+  void MoveWindow(std::size_t to);
 
   int lastResult_ = 0;
   std::FILE* file_ = nullptr;
@@ -120,9 +153,12 @@ class CTokenizer {
   CToken token_;
   std::size_t tokenLength_ = 0;
   bool lookAhead_ = false;
-  int lineNumber_ = 0;
   std::string path_;
   std::unique_ptr<unsigned char[]> buffer_;
   std::size_t bufferPos_ = 0;
   std::size_t bufferEnd_ = 0;
+  // Line feeds before the window (in this buffer and the ones before it).
+  int linesBeforeWindow_ = 0;
+  std::size_t windowStart_ = 0;
+  ScanWindow window_;
 };
