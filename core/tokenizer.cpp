@@ -127,6 +127,17 @@ void CopyWord(char* text, const unsigned char* from, std::size_t length) {
 #endif
 }
 
+// A text of one character. Written in one store as wide as the chunk a copy of the token
+// reads, so that the copy reads what the store wrote without waiting for it to land.
+void StoreCharacter(char* text, unsigned char c) {
+#if defined(__SSE2__)
+  StoreBlock(text, _mm_cvtsi32_si128(c));
+#else
+  text[0] = static_cast<char>(c);
+  text[1] = '\0';
+#endif
+}
+
 }  // namespace
 
 void CTokenizer::ScanWindow::Load(const unsigned char* p) {
@@ -196,6 +207,19 @@ int DataTextToInt(const char* text) {
 double DataTextToDouble(const char* text) {
   if (!text) return 0.0;
   const char* p = SkipSpace(text);
+  {
+    // A whole number of up to nine digits (most values of a saved game): its value is
+    // exact in a double, as the general conversion below would find it.
+    const char* digits = p + (*p == '-' ? 1 : 0);
+    int value = 0;
+    int n = 0;
+    for (; n < 9 && digits[n] >= '0' && digits[n] <= '9'; ++n) {
+      value = value * 10 + (digits[n] - '0');
+    }
+    if (n > 0 && digits[n] == '\0') {
+      return digits == p ? static_cast<double>(value) : -static_cast<double>(value);
+    }
+  }
   if (*p == '+' && p[1] != '-' && p[1] != '+') ++p;
   double value = 0.0;
   auto [end, error] = std::from_chars(p, p + std::strlen(p), value);
@@ -417,8 +441,7 @@ int CTokenizer::Next() {
   }
   if (type >= kZeroByte || type == kTokenComment || type == kTokenQuote) return ReadToken();
   bufferPos_ = pos + 1;
-  token_.text[0] = static_cast<char>(data[pos]);
-  token_.text[1] = '\0';
+  StoreCharacter(token_.text, data[pos]);
   tokenLength_ = 1;
   token_.kind = type;
   return 1;
@@ -490,8 +513,7 @@ int CTokenizer::ReadToken() {
   }
   if (!IsWordType(type) && type != kZeroByte) {
     bufferPos_ = pos + 1;
-    text[0] = static_cast<char>(data[pos]);
-    text[1] = '\0';
+    StoreCharacter(text, data[pos]);
     tokenLength_ = 1;
     token_.kind = type;
     return 1;

@@ -38,23 +38,49 @@ std::uint64_t PackTag(const char* tag) {
   return packed | (std::uint64_t{length} << 56);
 }
 
+// The packed tags of the table in an open-addressed table, the first record of each tag
+// only, so that the first record that matches answers as in a search in table order.
+class PackedTagTable {
+ public:
+  PackedTagTable() {
+    for (const CountryTagRecord& record : g_CountryTags) {
+      const std::uint64_t key = PackTag(record.tag);
+      if (key == 0) continue;
+      std::size_t at = Slot(key);
+      while (keys_[at] != 0 && keys_[at] != key) at = (at + 1) & kMask;
+      if (keys_[at] == key) continue;
+      keys_[at] = key;
+      ids_[at] = record.id;
+    }
+  }
+
+  int Find(std::uint64_t key) const {
+    for (std::size_t at = Slot(key);; at = (at + 1) & kMask) {
+      if (keys_[at] == key) return ids_[at];
+      if (keys_[at] == 0) return 0;
+    }
+  }
+
+ private:
+  static constexpr std::size_t kSlots = 256;  // a power of two, well above the table's size
+  static constexpr std::size_t kMask = kSlots - 1;
+  static_assert(kSlots >= 2 * kCountrySlotCount);
+
+  static std::size_t Slot(std::uint64_t key) {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 56) & kMask;
+  }
+
+  std::array<std::uint64_t, kSlots> keys_{};
+  std::array<int, kSlots> ids_{};
+};
+
 }  // namespace
 
 int GetCountryIdByTag(const char* tag) {
   if (tag == nullptr) return 0;
-  // Saved games name a country in every relation: the table packed once, compared in its
-  // order, so the first record that matches answers as before.
-  static const std::array<std::uint64_t, kCountrySlotCount> packed = [] {
-    std::array<std::uint64_t, kCountrySlotCount> table{};
-    for (std::size_t i = 0; i < g_CountryTags.size(); ++i) table[i] = PackTag(g_CountryTags[i].tag);
-    return table;
-  }();
-  if (const std::uint64_t key = PackTag(tag); key != 0) {
-    for (std::size_t i = 0; i < packed.size(); ++i) {
-      if (packed[i] == key) return g_CountryTags[i].id;
-    }
-    return 0;
-  }
+  // Saved games name a country in every relation.
+  static const PackedTagTable packed;
+  if (const std::uint64_t key = PackTag(tag); key != 0) return packed.Find(key);
   for (const CountryTagRecord& record : g_CountryTags) {
     if (CompareNoCase(record.tag, tag) == 0) return record.id;
   }
