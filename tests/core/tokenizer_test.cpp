@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -188,6 +189,39 @@ TEST(Tokenizer, TokensAcrossTheEdgeOfTheReadBuffer) {
   }
 }
 
+TEST(Tokenizer, TokensAtEveryPointOfTheScanWindow) {
+  // White space and words are found 64 bytes at a time: every kind of token, with every
+  // byte of it in turn at the edge of that span, reads the same, with the same line numbers.
+  using namespace std::string_literals;
+  RegisterKeywords();
+  const std::string content =
+      "province  = {\n\tid = 12 name = \"Two\nlines\" ; note\nx\0y=-7.25,SWE}\x01z "
+      "averyveryverylongwordthatgoesonpastsixtyfourbytesofthebufferwindowatleast = yes\n"
+      "# tail\n(country)\n\n\n"s + std::string(70, ' ') + "\n" + std::string(65, '9') + " END";
+  auto dump = [](const std::string& path) {
+    CTokenizer tokenizer(path, "r");
+    std::string out;
+    while (tokenizer.Next() == 1) {
+      out += std::to_string(tokenizer.Current().kind) + ":" + tokenizer.Current().text + "@" +
+             std::to_string(tokenizer.LineNumber()) + "|";
+    }
+    return out + "end@" + std::to_string(tokenizer.LineNumber());
+  };
+  const std::string expected = dump(WriteScratch("window_plain.txt", content));
+  EXPECT_NE(expected.find("236:x@3|1:=@3|501:-7.25@3|"), std::string::npos) << expected;
+  EXPECT_NE(expected.find("504:\x01z@3|"), std::string::npos) << expected;
+  EXPECT_NE(expected.find("501:" + std::string(65, '9') + "@9|504:END@9|end@9"), std::string::npos)
+      << expected;
+  for (std::size_t shift = 1; shift <= 130; ++shift) {
+    // A word and blanks before the content move each of its bytes along the window.
+    const std::string padding = "pad" + std::string(shift, ' ');
+    std::string got = dump(WriteScratch("window.txt", padding + content));
+    const std::string head = "504:pad@0|";
+    ASSERT_EQ(got.substr(0, head.size()), head) << shift;
+    EXPECT_EQ(got.substr(head.size()), expected) << "shifted by " << shift;
+  }
+}
+
 TEST(Tokenizer, UnterminatedStringEndsAtTheEndOfTheFile) {
   EXPECT_EQ(DumpFile("open_quote.txt", "a = \"never closed\n"), "504:a|1:=|504:never closed\n");
 }
@@ -306,4 +340,23 @@ TEST(DataText, DecimalConversions) {
                 {"-", 0.0},   {"x", 0.0},         {" +3", 3.0},   {"1e-400", 0.0}};
   for (const FloatCase& c : floats) EXPECT_DOUBLE_EQ(DataTextToDouble(c.text), c.value) << c.text;
   EXPECT_EQ(DataTextToInt(nullptr), 0);
+}
+
+TEST(DataText, WholeNumbersReadAsTheGeneralConversionReadsThem) {
+  // Whole numbers take a shorter road; every form near its limits gives the same double,
+  // the sign of a negative zero included.
+  const char* texts[] = {"0",          "-0",          "7",          "-7",         "000123",
+                         "123456789",  "-123456789",  "999999999",  "1234567890", "-9999999999",
+                         "12345678901234567890",      " 42",        "\t-42",      "+42",
+                         "42x",        "4 2",         "-",          "--1",        "1-"};
+  for (const char* text : texts) {
+    const char* p = text;
+    while (*p == ' ' || *p == '\t') ++p;
+    if (*p == '+') ++p;
+    double expected = 0.0;
+    std::from_chars(p, p + std::strlen(p), expected);
+    const double got = DataTextToDouble(text);
+    EXPECT_EQ(got, expected) << text;
+    EXPECT_EQ(std::signbit(got), std::signbit(expected)) << text;
+  }
 }
