@@ -1,9 +1,9 @@
 #include "world/map/path_finder.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <typeinfo>
 #include <vector>
 
@@ -33,18 +33,41 @@ constexpr std::int16_t kNoProvince = -1;
 bool g_Searching = false;
 PathEstimateFactors g_EstimateFactors{kLandDistanceFactor, kSeaDistanceFactor};
 
-// The search fields of every record by id. Between searches every g and f is 0, every
-// predecessor none and no flag set.
-struct SearchFields {
-  SearchFields() { predecessor.fill(kNoProvince); }
+// The search fields of every record by id. A province's fields belong to the running search
+// only while its stamp is the search's own; any other stamp reads as g and f 0 and no
+// predecessor, so nothing needs clearing between searches.
+struct SearchNode {
+  // The stamp in the upper 32 bits, the bits of g in the lower: for a g of 0 or more that is
+  // no NaN the bits order as the numbers do, so that one unsigned comparison tells whether
+  // the province has this search's stamp and a g at most a given one.
+  std::uint64_t stampedCost = 0;
+  float f = 0.0f;
+  std::int16_t predecessor = kNoProvince;
 
-  std::array<float, kProvinceRecordCount> f{};
-  std::array<float, kProvinceRecordCount> g{};
-  std::array<std::int16_t, kProvinceRecordCount> predecessor;
-  std::array<std::uint8_t, kProvinceRecordCount> touched{};
-  // The ids with touched set, in the order they were first touched.
+  std::uint32_t Stamp() const { return static_cast<std::uint32_t>(stampedCost >> 32); }
+  float G() const { return std::bit_cast<float>(static_cast<std::uint32_t>(stampedCost)); }
+};
+struct SearchFields {
+  std::array<SearchNode, kProvinceRecordCount> nodes{};
+  // The stamp of the running search (0 is no search's), and that stamp in the upper bits.
+  std::uint32_t stamp = 0;
+  std::uint64_t stampBase = 0;
+  // With rules that read the records' fields: the ids whose records carry a search's fields,
+  // in the order they were first touched.
   std::array<std::int16_t, kProvinceRecordCount> touchedIds{};
   int touchedCount = 0;
+
+  // The fields of the province; they are this search's only when its stamp is.
+  SearchNode& Node(int id) { return nodes[static_cast<std::size_t>(id)]; }
+  bool Stamped(const SearchNode& node) const { return node.Stamp() == stamp; }
+  // Stamps the province's fields with this search's and sets g.
+  void SetCost(SearchNode& node, float g) const {
+    node.stampedCost = stampBase | std::bit_cast<std::uint32_t>(g);
+  }
+  // The province has this search's stamp and a g at most the given one (0 or more, no NaN).
+  bool ReachedAtMost(const SearchNode& node, float g) const {
+    return node.stampedCost - stampBase <= std::bit_cast<std::uint32_t>(g);
+  }
 };
 SearchFields g_Fields;
 
@@ -72,9 +95,9 @@ struct PathMap {
   bool valid = false;
   std::array<MapProvince, kProvinceRecordCount> provinces{};
   std::vector<MapStep> steps;
-  // The distance between the centres of every two provinces, by goal: row g holds the
-  // distance from every province to g, as PathDistanceEstimate works it out.
-  std::vector<std::array<float, kProvinceRecordCount>> distances;
+  // The estimate between every two provinces, by goal: row g holds the estimate from every
+  // province to g, as PathDistanceEstimate works it out.
+  std::vector<std::array<float, kProvinceRecordCount>> estimates;
 };
 PathMap g_PathMap;
 
@@ -149,42 +172,53 @@ bool BackOrNowhere(const CProvince* current, const CProvince* neighbour) {
   return neighbour == current->pathPredecessor || IdOf(neighbour) == 0;
 }
 
-// Ends the search: every province it touched gets its search fields back to zero (and, where
-// the records carried them, the records' fields and transport marks too), and the heap is
-// emptied, whichever way the search returns.
+// Ends the search: the heap is emptied and, where the records carried the search fields,
+// every record the search touched gets its fields and transport mark back to zero, whichever
+// way the search returns. The fields of the table are left as they are: the next search
+// takes a stamp of its own.
 class SearchScope {
  public:
-
-  explicit SearchScope(bool records) : records_(records) { g_Searching = true; }
+  explicit SearchScope(bool records) : records_(records) {
+    SearchFields& s = g_Fields;
+    if (++s.stamp == 0) {
+      // Every stamp has been used: no province keeps one of an earlier search.
+      for (SearchNode& node : s.nodes) node.stampedCost = 0;
+      s.stamp = 1;
+    }
+    s.stampBase = std::uint64_t{s.stamp} << 32;
+    g_Searching = true;
+  }
   ~SearchScope() {
     SearchFields& s = g_Fields;
-    for (int i = 0; i < s.touchedCount; ++i) {
-      const int id = s.touchedIds[i];
-      s.f[id] = 0.0f;
-      s.g[id] = 0.0f;
-      s.predecessor[id] = kNoProvince;
-      s.touched[id] = 0;
-      if (records_) {
-        CProvince& province = g_Provinces[id];
+    if (records_) {
+      for (int i = 0; i < s.touchedCount; ++i) {
+        CProvince& province = g_Provinces[s.touchedIds[static_cast<std::size_t>(i)]];
         province.pathPredecessor = nullptr;
         province.pathCost = 0.0f;
         province.pathEstimate = 0.0f;
         province.inOpen = 0;
         province.transportMark = 0;
       }
+      s.touchedCount = 0;
     }
-    s.touchedCount = 0;
     g_PathHeap.Clear();
     g_Searching = false;
   }
   SearchScope(const SearchScope&) = delete;
   SearchScope& operator=(const SearchScope&) = delete;
 
-  static void Touch(int id) {
+  // The province gets this search's fields from now on, g first.
+  template <bool kRecords>
+  static SearchNode& Touch(int id, float g) {
     SearchFields& s = g_Fields;
-    if (s.touched[id]) return;
-    s.touched[id] = 1;
-    s.touchedIds[s.touchedCount++] = static_cast<std::int16_t>(id);
+    SearchNode& node = s.Node(id);
+    if constexpr (kRecords) {
+      if (!s.Stamped(node)) {
+        s.touchedIds[static_cast<std::size_t>(s.touchedCount++)] = static_cast<std::int16_t>(id);
+      }
+    }
+    s.SetCost(node, g);
+    return node;
   }
 
  private:
@@ -197,61 +231,6 @@ CPathHeap g_PathHeap;
 
 bool CPath::ItemsEqual(CProvince* const& a, CProvince* const& b) const {
   return IdOf(a) == IdOf(b);
-}
-
-// The heap
-
-CPathHeap::CPathHeap() { keys_.fill(std::numeric_limits<float>::infinity()); }
-
-bool CPathHeap::Push(int id, float f) {
-  if (count_ >= kCapacity || id < 0 || id >= kProvinceRecordCount || slots_[id] != 0) {
-    return false;
-  }
-  int at = ++count_;
-  while (at > 1 && f < keys_[at / 2]) {
-    ids_[at] = ids_[at / 2];
-    keys_[at] = keys_[at / 2];
-    slots_[ids_[at]] = static_cast<std::uint8_t>(at);
-    at /= 2;
-  }
-  ids_[at] = static_cast<std::int16_t>(id);
-  keys_[at] = f;
-  slots_[id] = static_cast<std::uint8_t>(at);
-  keys_[count_ + 1] = std::numeric_limits<float>::infinity();
-  return true;
-}
-
-int CPathHeap::Pop() {
-  if (count_ == 0) return -1;
-  const int top = ids_[1];
-  slots_[top] = 0;
-  const std::int16_t moved = ids_[count_];
-  const float f = keys_[count_];
-  keys_[count_--] = std::numeric_limits<float>::infinity();
-  if (count_ == 0) return top;
-  int at = 1;
-  for (int child = 2; child <= count_; child = 2 * at) {
-    child += keys_[child + 1] < keys_[child] ? 1 : 0;
-    if (f < keys_[child]) break;
-    ids_[at] = ids_[child];
-    keys_[at] = keys_[child];
-    slots_[ids_[at]] = static_cast<std::uint8_t>(at);
-    at = child;
-  }
-  ids_[at] = moved;
-  keys_[at] = f;
-  slots_[moved] = static_cast<std::uint8_t>(at);
-  return top;
-}
-
-void CPathHeap::SetKey(int id, float f) {
-  if (Contains(id)) keys_[slots_[id]] = f;
-}
-
-void CPathHeap::Clear() {
-  for (int i = 1; i <= count_; ++i) slots_[ids_[i]] = 0;
-  keys_[1] = std::numeric_limits<float>::infinity();
-  count_ = 0;
 }
 
 // The search
@@ -274,6 +253,8 @@ namespace {
 // records. They may read the search fields of the records, so the records carry them.
 struct VirtualRules {
   static constexpr bool kRecordFields = true;
+  static constexpr bool kPureSteps = false;
+  static constexpr bool kPlainCosts = false;
   CPathFinder& finder;
 
   const std::vector<CNeighbourEntry>& Steps(int current) const {
@@ -300,12 +281,17 @@ struct VirtualRules {
 // The finders whose rules read nothing of the search but the predecessor, over the map's
 // own table (when one is loaded), with their rules inlined: the plain army and fleet finders
 // (what the unit server plans with) and the computer players' army and fleet finders. The
-// same rules as their classes' virtual ones.
+// same rules as their classes' virtual ones; a search without a unit leaves out the unit's
+// passage rule and the enemies, which it never meets.
 enum class MapFinder { kLand, kSea, kAIArmy, kAIFleet };
 
-template <MapFinder kFinder, StepList kList>
+template <MapFinder kFinder, StepList kList, bool kWithUnit>
 struct MapRules {
   static constexpr bool kRecordFields = false;
+  // Without a unit, CanEnter and Cost read only the table and the search's own fields.
+  static constexpr bool kPureSteps = !kWithUnit;
+  // Every cost is above the touched mark and no NaN: the table is made only so.
+  static constexpr bool kPlainCosts = true;
   static constexpr bool kLandFinder = kFinder == MapFinder::kLand || kFinder == MapFinder::kAIArmy;
   static constexpr bool kAvoidsEnemies =
       kFinder == MapFinder::kAIArmy || kFinder == MapFinder::kAIFleet;
@@ -316,39 +302,54 @@ struct MapRules {
     const MapStep* begin() const { return first; }
     const MapStep* end() const { return last; }
   };
-  // The goal's row of distances.
-  const float* distanceToGoal;
+  // The goal's row of estimates.
+  const float* estimateToGoal;
 
   StepRange Steps(int current) const {
-    const MapProvince& p = g_PathMap.provinces[current];
+    const MapProvince& p = g_PathMap.provinces[static_cast<std::size_t>(current)];
     const MapStep* first = g_PathMap.steps.data() + p.firstStep[kList];
     return {first, first + p.stepCount[kList]};
   }
   static int To(const MapStep& step) { return step.to; }
 
+  static bool MayPassTo(CUnit* unit, int to) {
+    if constexpr (kWithUnit) return unit->MayPassThrough(&g_Provinces[to]);
+    return true;
+  }
+  static bool EnemiesIn(CUnit* unit, int to) {
+    if constexpr (kWithUnit) return EnemyUnitsIn(unit, &g_Provinces[to]);
+    return false;
+  }
+
+  // The table holds no entry into province 0, which no finder enters. The step back to the
+  // predecessor is refused by the comparison of costs as well (the predecessor is reached at
+  // no more than the current province, and every cost is above 0): only the passage rules of
+  // a unit, which cost more, are spared it.
   bool CanEnter(CUnit* unit, int goal, int current, int predecessor, const MapStep& step) const {
     const int to = step.to;
-    if (to == predecessor || to == 0) return false;
-    const MapProvince& n = g_PathMap.provinces[to];
+    if constexpr (kWithUnit) {
+      if (to == predecessor) return false;
+    }
+    const MapProvince& n = g_PathMap.provinces[static_cast<std::size_t>(to)];
     if constexpr (kLandFinder) {
       if (to == goal) return true;
       if constexpr (kList != kLandSteps) {
         if (!n.land) return false;
       }
-      if (!MayPass(unit, &g_Provinces[to])) return false;
-      if constexpr (kAvoidsEnemies) {
-        return (unit && unit->foreign) || !EnemyUnitsIn(unit, &g_Provinces[to]);
+      if (!MayPassTo(unit, to)) return false;
+      if constexpr (kAvoidsEnemies && kWithUnit) {
+        return unit->foreign || !EnemiesIn(unit, to);
       }
       return true;
     } else {
-      const MapProvince& c = g_PathMap.provinces[current];
+      const MapProvince& c = g_PathMap.provinces[static_cast<std::size_t>(current)];
       if (c.harbour && n.harbour) return false;
       // The walk is over sea entries alone. The unit's passage rule reads nothing the search
       // changes: asked last, as it costs most.
       if (!c.sea) return false;
-      if (!MayPass(unit, &g_Provinces[to])) return false;
+      if (!MayPassTo(unit, to)) return false;
       if constexpr (kAvoidsEnemies) {
-        return to == goal || !EnemyUnitsIn(unit, &g_Provinces[to]);
+        return to == goal || !EnemiesIn(unit, to);
       }
       return true;
     }
@@ -356,20 +357,20 @@ struct MapRules {
   static bool IsGoal(CUnit*, int goal, int province) { return province == goal; }
   float Cost(CUnit* unit, int, const MapStep& step) const {
     float f = step.cost;
-    const bool enemies = unit && EnemyUnitsIn(unit, &g_Provinces[step.to]);
+    const bool enemies = EnemiesIn(unit, step.to);
     if constexpr (kLandFinder) {
       if (enemies) f += kEnemyUnitsCost;
     } else {
       if (enemies) {
         f += kEnemyUnitsCost;
-      } else if (!g_PathMap.provinces[step.to].seaShore) {
+      } else if (!g_PathMap.provinces[static_cast<std::size_t>(step.to)].seaShore) {
         f += kOpenSeaCost;
       }
     }
     return f;
   }
   float Heuristic(CUnit*, int province, int) const {
-    return distanceToGoal[province] * g_PathMap.provinces[province].factor;
+    return estimateToGoal[province];
   }
   static void OnParentSet(int) {}
 };
@@ -384,17 +385,16 @@ bool Search(const Rules& rules, CUnit* unit, CProvince* start, CProvince* goal, 
   const int startId = start->Number();
   const int goalId = goal->Number();
 
-  s.predecessor[startId] = kNoProvince;
+  SearchNode& first = SearchScope::Touch<kRecords>(startId, 0.0f);
+  first.predecessor = kNoProvince;
   if constexpr (kRecords) start->pathPredecessor = nullptr;
   rules.OnParentSet(startId);
-  s.g[startId] = 0.0f;
-  s.f[startId] = rules.Heuristic(unit, startId, goalId);
+  first.f = rules.Heuristic(unit, startId, goalId);
   if constexpr (kRecords) {
     start->pathCost = 0.0f;
-    start->pathEstimate = s.f[startId];
+    start->pathEstimate = first.f;
   }
-  SearchScope::Touch(startId);
-  g_PathHeap.Push(startId, s.f[startId]);
+  g_PathHeap.Push(startId, first.f);
   if constexpr (kRecords) start->inOpen = 1;
 
   for (int currentId = g_PathHeap.Pop(); currentId >= 0; currentId = g_PathHeap.Pop()) {
@@ -402,34 +402,51 @@ bool Search(const Rules& rules, CUnit* unit, CProvince* start, CProvince* goal, 
     if (rules.IsGoal(unit, goalId, currentId)) {
       // Predecessors lead back to the start; the bound only guards against a damaged chain.
       int steps = 0;
-      for (int p = currentId; s.predecessor[p] != kNoProvince && steps < kProvinceRecordCount;
-           p = s.predecessor[p], ++steps) {
+      for (int p = currentId; s.Node(p).predecessor != kNoProvince && steps < kProvinceRecordCount;
+           p = s.Node(p).predecessor, ++steps) {
         path.PushFront(&g_Provinces[p]);
       }
       return true;
     }
-    const int predecessorId = s.predecessor[currentId];
-    const float currentCost = s.g[currentId];
+    const SearchNode& current = s.Node(currentId);
+    const int predecessorId = current.predecessor;
+    const float currentCost = current.G();
     for (const auto& step : rules.Steps(currentId)) {
-      if (!rules.CanEnter(unit, goalId, currentId, predecessorId, step)) continue;
+      // Rules that may cost something or read what they should not are asked first; pure
+      // ones are asked beside the comparison of costs, as which way either goes is hard to
+      // foretell and one branch costs less than two.
+      if constexpr (!Rules::kPureSteps) {
+        if (!rules.CanEnter(unit, goalId, currentId, predecessorId, step)) continue;
+      }
       const int id = Rules::To(step);
       const float g = currentCost + rules.Cost(unit, currentId, step);
-      // The start counts as touched even when its estimate is zero, so that it never gets a
-      // predecessor.
-      const bool touched = s.f[id] > kTouched || id == startId;
-      if (touched && s.g[id] <= g) continue;
-      s.predecessor[id] = static_cast<std::int16_t>(currentId);
+      // A province counts as touched by its estimate; the start counts even when its estimate
+      // is zero, so that it never gets a predecessor. With plain costs every province this
+      // search has reached has g and f above the mark (the start's estimate aside), so the
+      // stamp tells it, in the same comparison as the costs.
+      const SearchNode& known = s.Node(id);
+      bool keep;
+      if constexpr (Rules::kPlainCosts) {
+        keep = s.ReachedAtMost(known, g);
+      } else {
+        const bool touched = (s.Stamped(known) && known.f > kTouched) || id == startId;
+        keep = touched && known.G() <= g;
+      }
+      if constexpr (Rules::kPureSteps) {
+        keep |= !rules.CanEnter(unit, goalId, currentId, predecessorId, step);
+      }
+      if (keep) continue;
+      SearchNode& node = SearchScope::Touch<kRecords>(id, g);
+      node.predecessor = static_cast<std::int16_t>(currentId);
       if constexpr (kRecords) g_Provinces[id].pathPredecessor = &g_Provinces[currentId];
       rules.OnParentSet(id);
-      s.g[id] = g;
       if constexpr (kRecords) g_Provinces[id].pathCost = g;
-      s.f[id] = g + rules.Heuristic(unit, id, goalId);
-      if constexpr (kRecords) g_Provinces[id].pathEstimate = s.f[id];
-      SearchScope::Touch(id);
+      node.f = g + rules.Heuristic(unit, id, goalId);
+      if constexpr (kRecords) g_Provinces[id].pathEstimate = node.f;
       if (g_PathHeap.Contains(id)) {
-        g_PathHeap.SetKey(id, s.f[id]);
+        g_PathHeap.SetKey(id, node.f);
       } else {
-        if (!g_PathHeap.Push(id, s.f[id])) {
+        if (!g_PathHeap.Push(id, node.f)) {
           LogLine("Path search: open list full at province %d", id);
           continue;
         }
@@ -442,17 +459,23 @@ bool Search(const Rules& rules, CUnit* unit, CProvince* start, CProvince* goal, 
 
 // An army's steps into the sea are allowed only into the goal: with a goal on land the army
 // finders walk the land entries alone. A fleet's steps all end at sea.
+template <MapFinder kFinder, bool kWithUnit>
+bool SearchMap(CUnit* unit, CProvince* start, CProvince* goal, CPath& path) {
+  const float* estimates = g_PathMap.estimates[static_cast<std::size_t>(goal->Number())].data();
+  if constexpr (kFinder == MapFinder::kLand || kFinder == MapFinder::kAIArmy) {
+    if (g_PathMap.provinces[static_cast<std::size_t>(goal->Number())].land) {
+      return Search(MapRules<kFinder, kLandSteps, kWithUnit>{estimates}, unit, start, goal, path);
+    }
+    return Search(MapRules<kFinder, kAllSteps, kWithUnit>{estimates}, unit, start, goal, path);
+  } else {
+    return Search(MapRules<kFinder, kSeaSteps, kWithUnit>{estimates}, unit, start, goal, path);
+  }
+}
+
 template <MapFinder kFinder>
 bool SearchMap(CUnit* unit, CProvince* start, CProvince* goal, CPath& path) {
-  const float* distances = g_PathMap.distances[static_cast<std::size_t>(goal->Number())].data();
-  if constexpr (kFinder == MapFinder::kLand || kFinder == MapFinder::kAIArmy) {
-    if (g_PathMap.provinces[goal->Number()].land) {
-      return Search(MapRules<kFinder, kLandSteps>{distances}, unit, start, goal, path);
-    }
-    return Search(MapRules<kFinder, kAllSteps>{distances}, unit, start, goal, path);
-  } else {
-    return Search(MapRules<kFinder, kSeaSteps>{distances}, unit, start, goal, path);
-  }
+  return unit ? SearchMap<kFinder, true>(unit, start, goal, path)
+              : SearchMap<kFinder, false>(unit, start, goal, path);
 }
 
 }  // namespace
@@ -494,7 +517,7 @@ void ResetPathMap() {
   g_EstimateFactors = {kLandDistanceFactor, kSeaDistanceFactor};
   g_PathMap.valid = false;
   g_PathMap.steps.clear();
-  g_PathMap.distances.clear();
+  g_PathMap.estimates.clear();
 }
 
 bool IsPathMapLoaded() { return g_PathMap.valid; }
@@ -534,7 +557,8 @@ void UpdatePathMap() {
       entry.firstStep[list] = static_cast<std::uint16_t>(steps.size());
       for (const CNeighbourEntry& n : province.neighbours) {
         const CProvince* neighbour = Record(n.province);
-        if (!neighbour) continue;  // the search passes over such an entry
+        // The search passes over an entry outside the records, and never enters province 0.
+        if (!neighbour || n.province == 0) continue;
         if ((list == kLandSteps && neighbour->terrain >= kTerrainSea) ||
             (list == kSeaSteps && neighbour->terrain != kTerrainSea)) {
           continue;
@@ -544,15 +568,21 @@ void UpdatePathMap() {
       entry.stepCount[list] = static_cast<std::uint16_t>(steps.size() - entry.firstStep[list]);
     }
   }
-  g_PathMap.distances.resize(kProvinceRecordCount);
-  for (int goal = 0; goal < kProvinceRecordCount; ++goal) {
-    for (int id = 0; id < kProvinceRecordCount; ++id) {
-      g_PathMap.distances[static_cast<std::size_t>(goal)][static_cast<std::size_t>(id)] =
-          static_cast<float>(CentreDistance(g_PathMap.provinces[static_cast<std::size_t>(id)].centre,
-                                            g_PathMap.provinces[static_cast<std::size_t>(goal)].centre));
+  g_PathMap.estimates.resize(kProvinceRecordCount);
+  for (std::size_t goal = 0; goal < kProvinceRecordCount; ++goal) {
+    const MapProvince& to = g_PathMap.provinces[goal];
+    for (std::size_t id = 0; id < kProvinceRecordCount; ++id) {
+      const MapProvince& from = g_PathMap.provinces[id];
+      // The same single-precision product as PathDistanceEstimate's.
+      const float distance = static_cast<float>(CentreDistance(from.centre, to.centre));
+      g_PathMap.estimates[goal][id] = distance * from.factor;
     }
   }
-  g_PathMap.valid = steps.size() <= UINT16_MAX;
+  // The table's search compares costs by their bits: a cost at or below the touched mark
+  // or a NaN (a damaged terrain table) leaves the finders on the records.
+  bool plainCosts = true;
+  for (const MapStep& step : steps) plainCosts = plainCosts && step.cost > kTouched;
+  g_PathMap.valid = plainCosts && steps.size() <= UINT16_MAX;
 }
 
 float PathDistanceEstimate(const CProvince* province, const CProvince* goal) {

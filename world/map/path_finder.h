@@ -1,12 +1,15 @@
 // A* path finding over the province graph. The search keeps its bookkeeping in one set of
 // search fields per province record and in one global heap, so only one search runs at a
 // time; what a unit may pass, what a step costs and the estimate to the goal are the
-// virtual rules of the finder object. The fields live in small arrays of their own, where
-// the heap compares them; the province records carry a copy of them too while a finder
-// whose rules may read them (any but the plain army and fleet finders) searches.
+// virtual rules of the finder object. The fields live in a small array of their own, each
+// province's stamped with the search that set them, so that nothing is cleared between
+// searches; the province records carry a copy of them too while a finder whose rules may
+// read them (any but the plain and the computer players' army and fleet finders) searches.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "core/list.h"
 #include "world/map/province.h"
@@ -28,34 +31,79 @@ class CPathHeap {
  public:
   static constexpr int kCapacity = kMapFileRecords;
 
-  CPathHeap();
+  CPathHeap() { entries_.fill({kNoKey, -1}); }
   CPathHeap(const CPathHeap&) = delete;
   CPathHeap& operator=(const CPathHeap&) = delete;
 
   // Appends and moves the entry up while its f is strictly smaller than its parent's.
   // False when the heap is full, or the id is no record's or in the heap already.
-  bool Push(int id, float f);
+  bool Push(int id, float f) {
+    if (count_ >= kCapacity || id < 0 || id >= kProvinceRecordCount || slots_[Index(id)] != 0) {
+      return false;
+    }
+    int at = ++count_;
+    while (at > 1 && f < entries_[Index(at / 2)].f) {
+      Place(at, entries_[Index(at / 2)]);
+      at /= 2;
+    }
+    Place(at, {f, static_cast<std::int16_t>(id)});
+    entries_[Index(count_ + 1)].f = kNoKey;
+    return true;
+  }
   // Takes entry 1, moves the last entry there and sifts it down: at each level towards the
   // child with the smaller f (the left one unless the right is strictly smaller), stopping
   // where its f is strictly smaller than that child's. -1 when empty.
-  int Pop();
+  int Pop() {
+    if (count_ == 0) return -1;
+    const int top = entries_[1].id;
+    slots_[Index(top)] = 0;
+    const Entry moved = entries_[Index(count_)];
+    entries_[Index(count_--)].f = kNoKey;
+    if (count_ == 0) return top;
+    int at = 1;
+    for (int child = 2; child <= count_; child = 2 * at) {
+      // Past the last entry the f is kNoKey, so a missing right child is never taken.
+      child += entries_[Index(child + 1)].f < entries_[Index(child)].f ? 1 : 0;
+      if (moved.f < entries_[Index(child)].f) break;
+      Place(at, entries_[Index(child)]);
+      at = child;
+    }
+    Place(at, moved);
+    return top;
+  }
   // The entry of the province now compares by f; it keeps its place. Nothing when the
   // province is not in the heap.
-  void SetKey(int id, float f);
-  bool Contains(int id) const {
-    return id >= 0 && id < kProvinceRecordCount && slots_[static_cast<std::size_t>(id)] != 0;
+  void SetKey(int id, float f) {
+    if (Contains(id)) entries_[slots_[Index(id)]].f = f;
   }
-  void Clear();
+  bool Contains(int id) const {
+    return id >= 0 && id < kProvinceRecordCount && slots_[Index(id)] != 0;
+  }
+  void Clear() {
+    for (int i = 1; i <= count_; ++i) slots_[Index(entries_[Index(i)].id)] = 0;
+    entries_[1].f = kNoKey;
+    count_ = 0;
+  }
   int Count() const { return count_; }
   bool IsEmpty() const { return count_ == 0; }
   // The id of entry i, 1..Count(); -1 outside.
-  int At(int i) const { return i >= 1 && i <= count_ ? ids_[static_cast<std::size_t>(i)] : -1; }
+  int At(int i) const { return i >= 1 && i <= count_ ? entries_[Index(i)].id : -1; }
 
  private:
-  // Entry i: its province and its f; past the last entry an f that nothing exceeds, so that
-  // a missing right child is never taken.
-  std::array<std::int16_t, kCapacity + 2> ids_{};
-  std::array<float, kCapacity + 2> keys_{};
+  // An f that nothing exceeds.
+  static constexpr float kNoKey = std::numeric_limits<float>::infinity();
+  struct Entry {
+    float f;
+    std::int16_t id;
+  };
+  static constexpr std::size_t Index(int i) { return static_cast<std::size_t>(i); }
+  void Place(int at, Entry entry) {
+    entries_[Index(at)] = entry;
+    slots_[Index(entry.id)] = static_cast<std::uint8_t>(at);
+  }
+
+  // Entry i, 1-based: a province and its f; past the last entry an f of kNoKey.
+  std::array<Entry, kCapacity + 2> entries_{};
   // The entry of each province, 0 for none.
   std::array<std::uint8_t, kProvinceRecordCount> slots_{};
   int count_ = 0;
@@ -162,9 +210,11 @@ void ResetPathMap();
 // between the two centres, over every step from a province of its kind, so that the estimate
 // never exceeds the cost still to go and the search finds the cheapest route. Then gathers
 // what the plain army and fleet finders and the computer players' army and fleet finders read
-// of the map (centres, estimate factors, kinds, harbours, shores and the neighbour entries
-// with their terrain costs) into one table, over which those finders search from then on; a
-// province's terrain, box, harbour or neighbours changed later need another call.
+// of the map (the estimate between every two provinces, kinds, harbours, shores and the
+// neighbour entries with their terrain costs) into one table, over which those finders search
+// from then on; a province's terrain, box, harbour or neighbours changed later need another
+// call. A terrain table with a step cost of 0.0001 or less, or no number, leaves every finder
+// on the records.
 void UpdatePathMap();
 // The table of UpdatePathMap is there.
 bool IsPathMapLoaded();
