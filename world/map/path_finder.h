@@ -38,16 +38,17 @@ class CPathHeap {
   // Appends and moves the entry up while its f is strictly smaller than its parent's.
   // False when the heap is full, or the id is no record's or in the heap already.
   bool Push(int id, float f) {
-    if (count_ >= kCapacity || id < 0 || id >= kProvinceRecordCount || slots_[Index(id)] != 0) {
+    if (count_ >= kCapacity || id < 0 || id >= kProvinceRecordCount || Contains(id)) {
       return false;
     }
     int at = ++count_;
     while (at > 1 && f < entries_[Index(at / 2)].f) {
-      Place(at, entries_[Index(at / 2)]);
+      entries_[Index(at)] = entries_[Index(at / 2)];
       at /= 2;
     }
-    Place(at, {f, static_cast<std::int16_t>(id)});
+    entries_[Index(at)] = {f, static_cast<std::int16_t>(id)};
     entries_[Index(count_ + 1)].f = kNoKey;
+    in_[Index(id)] = 1;
     return true;
   }
   // Takes entry 1, moves the last entry there and sifts it down: at each level towards the
@@ -56,7 +57,7 @@ class CPathHeap {
   int Pop() {
     if (count_ == 0) return -1;
     const int top = entries_[1].id;
-    slots_[Index(top)] = 0;
+    in_[Index(top)] = 0;
     const Entry moved = entries_[Index(count_)];
     entries_[Index(count_--)].f = kNoKey;
     if (count_ == 0) return top;
@@ -65,22 +66,28 @@ class CPathHeap {
       // Past the last entry the f is kNoKey, so a missing right child is never taken.
       child += entries_[Index(child + 1)].f < entries_[Index(child)].f ? 1 : 0;
       if (moved.f < entries_[Index(child)].f) break;
-      Place(at, entries_[Index(child)]);
+      entries_[Index(at)] = entries_[Index(child)];
       at = child;
     }
-    Place(at, moved);
+    entries_[Index(at)] = moved;
     return top;
   }
   // The entry of the province now compares by f; it keeps its place. Nothing when the
-  // province is not in the heap.
+  // province is not in the heap. (Rare in a search: the entry is looked for.)
   void SetKey(int id, float f) {
-    if (Contains(id)) entries_[slots_[Index(id)]].f = f;
+    if (!Contains(id)) return;
+    for (int i = 1; i <= count_; ++i) {
+      if (entries_[Index(i)].id == id) {
+        entries_[Index(i)].f = f;
+        return;
+      }
+    }
   }
   bool Contains(int id) const {
-    return id >= 0 && id < kProvinceRecordCount && slots_[Index(id)] != 0;
+    return id >= 0 && id < kProvinceRecordCount && in_[Index(id)] != 0;
   }
   void Clear() {
-    for (int i = 1; i <= count_; ++i) slots_[Index(entries_[Index(i)].id)] = 0;
+    for (int i = 1; i <= count_; ++i) in_[Index(entries_[Index(i)].id)] = 0;
     entries_[1].f = kNoKey;
     count_ = 0;
   }
@@ -97,15 +104,11 @@ class CPathHeap {
     std::int16_t id;
   };
   static constexpr std::size_t Index(int i) { return static_cast<std::size_t>(i); }
-  void Place(int at, Entry entry) {
-    entries_[Index(at)] = entry;
-    slots_[Index(entry.id)] = static_cast<std::uint8_t>(at);
-  }
 
   // Entry i, 1-based: a province and its f; past the last entry an f of kNoKey.
   std::array<Entry, kCapacity + 2> entries_{};
-  // The entry of each province, 0 for none.
-  std::array<std::uint8_t, kProvinceRecordCount> slots_{};
+  // Whether each province is in the heap.
+  std::array<std::uint8_t, kProvinceRecordCount> in_{};
   int count_ = 0;
 };
 extern CPathHeap g_PathHeap;

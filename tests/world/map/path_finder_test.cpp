@@ -5,6 +5,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <limits>
 #include <map>
 #include <tuple>
 #include <utility>
@@ -408,6 +409,25 @@ TEST_F(CoastTest, TheTableFollowsEveryReadingOfTheLists) {
   EXPECT_TRUE(IsPathMapLoaded());
   EXPECT_FALSE(land.FindPath(nullptr, 1, 3));  // 2 is sea now
   ExpectSearchStateClear();
+}
+
+// The table's search tells a province reached from one never reached by its stamp alone,
+// which holds only while every step costs more than the mark of a touched province: a terrain
+// table that breaks it (or gives no number) leaves the finders on the records.
+TEST_F(CoastTest, TheTableNeedsCostsAboveTheTouchedMark) {
+  for (double factor : {0.00005, std::numeric_limits<double>::quiet_NaN()}) {
+    SCOPED_TRACE(factor);
+    g_TerrainTypes[0].factor = factor;
+    UpdatePathMap();
+    EXPECT_FALSE(IsPathMapLoaded());
+    CLandPathFinder land;
+    EXPECT_TRUE(land.FindPath(nullptr, 1, 3));
+    EXPECT_EQ(Ids(land.Path()), (std::vector<int>{2, 3}));
+    ExpectSearchStateClear();
+  }
+  g_TerrainTypes[0].factor = 1.0;
+  UpdatePathMap();
+  EXPECT_TRUE(IsPathMapLoaded());
 }
 
 TEST_F(CoastTest, OnlyRecordsAreSearched) {
