@@ -403,7 +403,9 @@ class CKVEvent_COMBAT_RETREAT : public CKVEventOf<EventClass::COMBAT_RETREAT> {
 class CKVEvent_COMBAT_RESULT : public CKVEventOf<EventClass::COMBAT_RESULT> {
  public:
   static constexpr IdField kCombat{20};
-  static constexpr I32Field kZero{28};
+  // The loss kind, which no handler uses; the host puts the suffering side's fight state
+  // there (see Combat::PostResult).
+  static constexpr I32Field kKind{28};
   static constexpr I32Field kResult{32};
   static constexpr U8Field kFlag{36};
   using CKVEventOf::CKVEventOf;

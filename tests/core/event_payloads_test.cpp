@@ -453,7 +453,7 @@ const FieldCase kFieldCases[] = {
     FIELD(COMBAT_RETREAT, kProvince, 28, 4),
     FIELD(COMBAT_RETREAT, kSide, 32, 1),
     FIELD(COMBAT_RESULT, kCombat, 20, 8),
-    FIELD(COMBAT_RESULT, kZero, 28, 4),
+    FIELD(COMBAT_RESULT, kKind, 28, 4),
     FIELD(COMBAT_RESULT, kResult, 32, 4),
     FIELD(COMBAT_RESULT, kFlag, 36, 1),
     FIELD(SIEGE_RESULT, kCombat, 20, 8),

@@ -1,6 +1,7 @@
 #include "world/combat/combat.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -36,6 +37,21 @@ namespace {
 CombatNotices g_Notices;
 
 bool IsHost() { return receivers::IsServer(); }
+
+// A result's fight state: the attackers' number in the low byte, the defenders' number in
+// the next, the phase in the third.
+int EncodeFightState(const Combat& combat) {
+  return (combat.GetAttackers()->random & 0xff) | (combat.GetDefenders()->random & 0xff) << 8 |
+         (combat.phase & 0xff) << 16;
+}
+
+// The result flag of a message that carries the fight state alone, without losses.
+constexpr std::uint8_t kFightStateOnly = 2;
+
+CRateLimitedLog& FightStateDropLog() {
+  static CRateLimitedLog log;
+  return log;
+}
 
 void RestoreFight(Combat& combat, const std::vector<double>& fight,
                   const std::vector<double> (&sides)[2]);
@@ -138,6 +154,7 @@ int Combat::HandleEvent(CKVEvent* event) {
         const std::unique_ptr<SavedFight> saved = std::move(awaitedStart);
         RestoreFight(*this, saved->fight, saved->sides);
       }
+      if (IsHost() && !ended) SendFightState();
       break;
     case _CKVEVT_COMBAT_ENDED_:
       MarkEnded();
@@ -149,9 +166,12 @@ int Combat::HandleEvent(CKVEvent* event) {
     case _CKVEVT_COMBAT_RESULT_: {
       const bool wasBusy = busy;
       busy = true;
-      ApplyLosses(ReadField(*event, CKVEvent_COMBAT_RESULT::kZero),
-                  ReadField(*event, kResultAmount),
-                  ReadField(*event, CKVEvent_COMBAT_RESULT::kFlag) != 0);
+      const int kind = ReadField(*event, CKVEvent_COMBAT_RESULT::kKind);
+      const float amount = ReadField(*event, kResultAmount);
+      const bool attackersSuffer = ReadField(*event, CKVEvent_COMBAT_RESULT::kFlag) != 0;
+      const std::uint8_t flag = ReadField(*event, CKVEvent_COMBAT_RESULT::kFlag);
+      if (!IsHost()) AdoptFightState(kind, flag == kFightStateOnly ? nullptr : &amount, attackersSuffer);
+      if (flag != kFightStateOnly) ApplyLosses(kind, amount, attackersSuffer);
       busy = wasBusy;
       break;
     }
@@ -186,15 +206,49 @@ void Combat::DestroyUnit(CUnit* unit, bool asAttacker) {
   (asAttacker ? attackers : defenders)->DestroyUnit(unit);
 }
 
+// Only the host draws a combat's numbers (at its start, at an assault and every fifth
+// phase). Each result tells the clients both numbers and the phase reached, its amount is
+// the suffering side's factor, and after a start the host sends the state alone: every
+// machine holds (and saves) the host's fight.
 void Combat::PostResult(float amount, bool attackersSuffer) {
   auto* event = new CKVEvent_COMBAT_RESULT(_CKVEVT_COMBAT_RESULT_, Id());
   event->SetDate(Today());
   event->Set(CKVEvent_COMBAT_RESULT::kCombat, Id());
-  event->Set(CKVEvent_COMBAT_RESULT::kZero, std::int32_t{0});
+  event->Set(CKVEvent_COMBAT_RESULT::kKind, std::int32_t{EncodeFightState(*this)});
   event->Set(kResultAmount, amount);
   event->Set(CKVEvent_COMBAT_RESULT::kFlag,
              std::uint8_t{attackersSuffer ? std::uint8_t{1} : std::uint8_t{0}});
   DispatchEventNow(event);
+}
+
+void Combat::SendFightState() {
+  auto* event = new CKVEvent_COMBAT_RESULT(_CKVEVT_COMBAT_RESULT_, Id());
+  event->SetDate(Today());
+  event->Set(CKVEvent_COMBAT_RESULT::kCombat, Id());
+  event->Set(CKVEvent_COMBAT_RESULT::kKind, std::int32_t{EncodeFightState(*this)});
+  event->Set(CKVEvent_COMBAT_RESULT::kFlag, kFightStateOnly);
+  SendEventNow(event);
+}
+
+void Combat::AdoptFightState(int state, const float* amount, bool attackersSuffer) {
+  const int attackerNumber = state & 0xff;
+  const int defenderNumber = (state >> 8) & 0xff;
+  const int statePhase = state >> 16;
+  if (state < 0 || attackerNumber >= 20 || defenderNumber >= 20 || statePhase >= 5 ||
+      (amount && !std::isfinite(*amount))) {
+    FightStateDropLog().Log(0, "combat %d: a result's fight state %d not taken", Id().number,
+                            state);
+    return;
+  }
+  attackers->random = attackerNumber;
+  defenders->random = defenderNumber;
+  phase = statePhase;
+  if (amount) {
+    (attackersSuffer ? attackers : defenders)->factor = *amount;
+  } else {
+    attackers->ComputeFactor(*defenders);
+    defenders->ComputeFactor(*attackers);
+  }
 }
 
 void Combat::ApplyLosses(int, float amount, bool attackersSuffer) {
@@ -716,8 +770,11 @@ Combat* ReadCombat(CParseContext& context) {
     event->Set(CKVEvent_COMBAT_CREATE::kKind, std::int32_t{combat->type});
     event->Set(CKVEvent_COMBAT_CREATE::kCombat, combat->Id());
     event->Set(CKVEvent_COMBAT_CREATE::kSentDate, state.date);
+    // The start draws; then the saved fight stands again (and goes to the clients).
+    combat->awaitedStart = std::make_unique<Combat::SavedFight>(
+        Combat::SavedFight{state.fight, {state.sides[0], state.sides[1]}});
     DispatchEventNow(event);
-    RestoreFight(*combat, state.fight, state.sides);
+    combat->awaitedStart.reset();
   } else {
     // Ended and deleted on every machine, as any other combat.
     combat->End();

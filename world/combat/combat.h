@@ -48,6 +48,9 @@ class Combat : public CNamedObject, public CIndexedObject {
   virtual void DestroyUnit(CUnit* unit, bool asAttacker);
   virtual void PostResult(float amount, bool attackersSuffer);
   virtual void ApplyLosses(int kind, float amount, bool attackersSuffer);
+  // Client: takes the host's numbers and phase from a result, and the suffering side's
+  // factor from its amount (null: a state alone, both factors computed) (see PostResult).
+  void AdoptFightState(int state, const float* amount, bool attackersSuffer);
   virtual void Retreat(int provinceId, bool attackersRetreat);
   virtual void MarkEnded();
   virtual bool JoinIfHostile(CUnit* unit);
@@ -113,6 +116,8 @@ class Combat : public CNamedObject, public CIndexedObject {
   void Rename(const char* typeName);
   // Sends _CKVEVT_COMBAT_PHASE_ for the date, local only.
   void PostPhaseAt(const CDate& date);
+  // Host: tells the clients the numbers and the phase just drawn (see PostResult).
+  void SendFightState();
 };
 
 // _CKVEVT_COMBAT_REMOVE_UNIT_ of the type (+0 join, +1 destroy, +2 leave) for the unit and

@@ -228,6 +228,7 @@ void Siegecombat::ChangeMode(int mode) {
   if (mode == kCombatTypeAssault) {
     InitFactors();
     if (IsHost()) {
+      SendFightState();
       WithdrawPhases();
       ScheduleNextPhase();
     }

@@ -2,7 +2,9 @@
 // host with the combat manager, phase by phase through the scheduler.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <memory>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -11,7 +13,9 @@
 #include "core/data_node.h"
 #include "core/event.h"
 #include "core/event_payloads.h"
+#include "core/event_factory.h"
 #include "core/event_types.h"
+#include "core/net_event.h"
 #include "core/game_clock.h"
 #include "core/keywords.h"
 #include "core/object_id.h"
@@ -918,6 +922,78 @@ TEST_F(CombatTest, AClientsLossStepsLeaveTheGameGeneratorAndTheFight) {
     EXPECT_LT(combat->GetAttackers()->GetUnits()->First().Item()->GetStrengthF(), before)
         << combat->GetTypeName();
   }
+  receivers::Registered().isServer = nullptr;
+}
+
+// Only the host draws a running battle's numbers. After the start it sends them with the
+// phase, and each result it sends carries them again, its amount the suffering side's
+// factor: a client that takes the host's messages holds the host's fight after the start
+// and after every re-roll (so both save the same battle). A message whose fight state is
+// out of range changes no number, and a result still brings its losses.
+TEST_F(CombatTest, AClientTakesTheHostsFightFromItsMessages) {
+  CLandUnit* attacker = Army(a_, kBattleProvince, 30000.0f);
+  Army(b_, kBattleProvince, 25000.0f);
+  receivers::Registered().isSessionOpen = [] { return true; };
+  g_Scheduler.FlushOutgoing();
+  CCombatManager::CheckUnit(attacker, kBattleProvince);
+  Combat* combat = OnlyCombat(kBattleProvince);
+  ASSERT_NE(combat, nullptr);
+  CCombatSide& att = *combat->GetAttackers();
+  CCombatSide& def = *combat->GetDefenders();
+  // The host's messages of the step, replayed on the client over another fight.
+  const auto replayOnClient = [&](const char* step, std::size_t expected) {
+    std::vector<std::unique_ptr<CKVPayloadEvent>> messages;
+    for (CKVNetEvent* copy : g_Scheduler.Outgoing()) {
+      if (copy->GetType() == _CKVEVT_COMBAT_RESULT_) messages.emplace_back(CreateReceivedEvent(*copy));
+    }
+    g_Scheduler.FlushOutgoing();
+    ASSERT_EQ(messages.size(), expected) << step;
+    const int phase = combat->phase;
+    const SideRules hostAtt = RulesOf(att);
+    const SideRules hostDef = RulesOf(def);
+    receivers::Registered().isServer = [] { return false; };
+    combat->phase = (phase + 4) % 5;
+    att.random = (att.random + 1) % 20;
+    def.random = (def.random + 7) % 20;
+    att.factor = def.factor = -1.0f;
+    for (auto& message : messages) {
+      ASSERT_NE(message, nullptr) << step;
+      DispatchAndDeleteEvent(message.release());
+    }
+    EXPECT_EQ(combat->phase, phase) << step;
+    ExpectRules(att, hostAtt, step);
+    ExpectRules(def, hostDef, step);
+    receivers::Registered().isServer = nullptr;
+  };
+  replayOnClient("the start", 1);
+  int rerolls = 0;
+  for (int day = 1; day <= 11; ++day) {
+    Day();
+    ASSERT_FALSE(combat->IsEnded()) << day;
+    if (combat->phase == 0) ++rerolls;
+    replayOnClient(("day " + std::to_string(day)).c_str(), 2);
+  }
+  EXPECT_EQ(rerolls, 2);
+
+  receivers::Registered().isServer = [] { return false; };
+  const SideRules keptAtt = RulesOf(att);
+  const SideRules keptDef = RulesOf(def);
+  const int keptPhase = combat->phase;
+  const float before = att.GetUnits()->First().Item()->GetStrengthF();
+  for (int state : {-1, 20, 20 << 8, 5 << 16, 1 << 24}) {
+    for (std::uint8_t flag : {std::uint8_t{1}, std::uint8_t{2}}) {
+      auto* result = new CKVEvent_COMBAT_RESULT(_CKVEVT_COMBAT_RESULT_, combat->Id());
+      result->Set(CKVEvent_COMBAT_RESULT::kCombat, combat->Id());
+      result->Set(CKVEvent_COMBAT_RESULT::kKind, std::int32_t{state});
+      result->Set(CKVEvent_COMBAT_RESULT::kResult, std::bit_cast<std::int32_t>(4.0f));
+      result->Set(CKVEvent_COMBAT_RESULT::kFlag, flag);
+      DispatchAndDeleteEvent(result);
+      EXPECT_EQ(combat->phase, keptPhase) << state;
+      ExpectRules(att, keptAtt, "a bad fight state");
+      ExpectRules(def, keptDef, "a bad fight state");
+    }
+  }
+  EXPECT_LT(att.GetUnits()->First().Item()->GetStrengthF(), before);
   receivers::Registered().isServer = nullptr;
 }
 
