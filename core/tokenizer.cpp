@@ -387,11 +387,7 @@ int CTokenizer::LineNumber() const {
          static_cast<int>(std::count(data + windowStart_, data + bufferPos_, '\n'));
 }
 
-int CTokenizer::Next() {
-  if (lookAhead_) {
-    lookAhead_ = false;
-    return lastResult_;
-  }
+int CTokenizer::Read() {
   // Not open for reading: nothing to read.
   if (!buffer_) return 0;
   // The common tokens: a special character or a plain word after white space, both inside
@@ -612,17 +608,14 @@ int CTokenizer::ReadToken() {
   return 1;
 }
 
-const CToken& CTokenizer::Peek() {
-  if (!lookAhead_) {
-    lastResult_ = Next();
-    if (lastResult_ == 0) {
-      token_.kind = kTokenEndOfFile;
-      token_.text[0] = '\0';
-      tokenLength_ = 0;
-    }
-    lookAhead_ = true;
+void CTokenizer::PeekAhead() {
+  lastResult_ = Read();
+  if (lastResult_ == 0) {
+    token_.kind = kTokenEndOfFile;
+    token_.text[0] = '\0';
+    tokenLength_ = 0;
   }
-  return token_;
+  lookAhead_ = true;
 }
 
 bool CTokenizer::Write(std::string_view text) {

@@ -77,10 +77,19 @@ class CTokenizer {
 
   // Reads the next token into the current token: 1 when one was read, 0 at the end of the
   // file (the current token is then left as it was).
-  int Next();
+  int Next() {
+    if (lookAhead_) {
+      lookAhead_ = false;
+      return lastResult_;
+    }
+    return Read();
+  }
   // Reads the next token once and holds it, so that the following Next delivers it again;
   // at the end of the file the kind becomes kTokenEndOfFile.
-  const CToken& Peek();
+  const CToken& Peek() {
+    if (!lookAhead_) PeekAhead();
+    return token_;
+  }
   const CToken& Current() const { return token_; }
   // The length of the current token's text.
   std::size_t CurrentLength() const { return tokenLength_; }
@@ -136,7 +145,11 @@ class CTokenizer {
   };
   static constexpr std::size_t kWindow = 64;
 
-  // Next without its look-ahead and its most common tokens: any token.
+  // Next without its look-ahead.
+  int Read();
+  // Read, and the token held.
+  void PeekAhead();
+  // Read without its most common tokens: any token.
   int ReadToken();
   // Reads the next part of the file into the buffer from its start; false at the end.
   bool Refill();
