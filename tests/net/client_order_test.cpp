@@ -15,6 +15,7 @@
 #include "core/scheduler.h"
 #include "net/session/network.h"
 #include "net/session/session.h"
+#include "tests/net/network_game_fixture.h"
 #include "tests/net/scripted_session.h"
 #include "tests/simulate/simulate.h"
 #include "tests/support/wait_until.h"
@@ -32,15 +33,10 @@ using testing_support::WaitUntil;
 
 constexpr int kHostCountry = 1, kOwnCountry = 5;
 
-class ClientOrderTest : public ::testing::Test {
+class ClientOrderTest : public net_test::NetworkGameTest {
  protected:
   void SetUp() override {
-    simulate::Options options;
-    options.scenario = "scenarios\\nykoping";
-    options.quiet = true;
-    game_ = std::make_unique<simulate::Game>(options, false);
-    ASSERT_TRUE(game_->Failure().empty()) << game_->Failure();
-    g_Network = new CNetwork(false);
+    ASSERT_NO_FATAL_FAILURE(StartGame());
     ASSERT_NO_FATAL_FAILURE(net_test::JoinScriptedHost(host_, "Client"));
     g_Session->playerCount = 2;
     g_Session->players[0].id = static_cast<int>(host_.OwnId());
@@ -49,16 +45,12 @@ class ClientOrderTest : public ::testing::Test {
     g_Session->players[1].country = kOwnCountry;
     g_Session->ownIndex = 1;
     g_Network->MarkPlayerCountries();
-    ASSERT_TRUE(game_->Prepare("scenarios\\nykoping.kvg", 3, true)) << game_->Failure();
+    ASSERT_NO_FATAL_FAILURE(PrepareGame());
     Pass();
   }
   void TearDown() override {
     host_.Leave();
-    game_.reset();
-    g_Network->DestroySession();
-    delete g_Network;
-    g_Network = nullptr;
-    ResetSaveServices();
+    EndGame();
   }
   static void Pass() {
     g_Network->Poll();
@@ -81,7 +73,6 @@ class ClientOrderTest : public ::testing::Test {
     });
   }
 
-  std::unique_ptr<simulate::Game> game_;
   net::Transport host_;
 };
 

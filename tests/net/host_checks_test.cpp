@@ -17,6 +17,7 @@
 #include "core/scheduler.h"
 #include "net/session/network.h"
 #include "net/session/session.h"
+#include "tests/net/network_game_fixture.h"
 #include "tests/net/scripted_session.h"
 #include "tests/simulate/simulate.h"
 #include "tests/support/wait_until.h"
@@ -51,15 +52,10 @@ std::unique_ptr<CKVPayloadEvent> Make(int type, const CObjectId& receiver) {
 constexpr int kHostCountry = 1, kCountryA = 5, kCountryB = 4;
 
 // The host (BIR) with clients A (ERI) and B (VAL), the game prepared on the host.
-class HostChecksTest : public ::testing::Test {
+class HostChecksTest : public net_test::NetworkGameTest {
  protected:
   void SetUp() override {
-    simulate::Options options;
-    options.scenario = "scenarios\\nykoping";
-    options.quiet = true;
-    game_ = std::make_unique<simulate::Game>(options, false);
-    ASSERT_TRUE(game_->Failure().empty()) << game_->Failure();
-    g_Network = new CNetwork(false);
+    ASSERT_NO_FATAL_FAILURE(StartGame());
     net::SessionInfo session;
     ASSERT_NO_FATAL_FAILURE(net_test::HostOwnSession(session));
     ASSERT_NO_FATAL_FAILURE(net_test::JoinOwnSession(a_, session, "A", 2));
@@ -68,7 +64,7 @@ class HostChecksTest : public ::testing::Test {
     g_Session->players[1].country = kCountryA;
     g_Session->players[2].country = kCountryB;
     g_Network->MarkPlayerCountries();
-    ASSERT_TRUE(game_->Prepare("scenarios\\nykoping.kvg", 3, true)) << game_->Failure();
+    ASSERT_NO_FATAL_FAILURE(PrepareGame());
     // What the set-up sent reaches B before a ping of A's does.
     FromA(nullptr);
     Drain(a_);
@@ -76,13 +72,7 @@ class HostChecksTest : public ::testing::Test {
   void TearDown() override {
     a_.Leave();
     b_.Leave();
-    game_.reset();
-    if (g_Network) {
-      g_Network->DestroySession();
-      delete g_Network;
-      g_Network = nullptr;
-    }
-    ResetSaveServices();
+    EndGame();
   }
 
   // The types B has received since the last drain, without the pings.
@@ -126,7 +116,6 @@ class HostChecksTest : public ::testing::Test {
     return nullptr;
   }
 
-  std::unique_ptr<simulate::Game> game_;
   net::Transport a_, b_;
 };
 
