@@ -78,15 +78,6 @@ class AIBuildPlanTest : public AIWorldTest {
     a_->treasury = amount;
     king_->AddMoney(amount);
   }
-  void NextDay() {
-    CDate date = clock_.GetDate();
-    date.AddDays(1);
-    clock_.SetDate(date);
-    g_Scheduler.DispatchDue();
-  }
-  void Days(int n) {
-    for (int i = 0; i < n; ++i) NextDay();
-  }
   // A plan made as the King makes its own: the King its parent, adopted and started.
   template <class Plan>
   Plan* Adopt(Plan* plan) {
@@ -180,7 +171,7 @@ TEST_F(AIBuildPlanTest, RaisesTheBatchWhenTheMoneyHasComeAndHandsTheArmyOn) {
   EXPECT_TRUE(plan->active);
 
   const CObjectId id = army->Id();
-  Days(120);
+  AdvanceDays(120);
   CUnit* finished = FindUnit(id);
   ASSERT_NE(finished, nullptr);
   EXPECT_TRUE(a_->units.Contains(finished));
@@ -205,7 +196,7 @@ TEST_F(AIBuildPlanTest, WithNothingAboveAStepLeftThePlanEndsWithItsLastUnit) {
     plan->SetTarget(100.0f, 100, GetProvince(kMidA));
     plan->Start();
     plan->wanted = {c.wanted};
-    Days(2);
+    AdvanceDays(2);
     const std::vector<CUnit*> training = Training();
     ASSERT_EQ(training.size(), 1u) << c.wanted;
     const CObjectId id = training[0]->Id();
@@ -216,7 +207,7 @@ TEST_F(AIBuildPlanTest, WithNothingAboveAStepLeftThePlanEndsWithItsLastUnit) {
       CancelTraining(training[0]);
       EXPECT_EQ(FindUnit(id), nullptr);
     } else {
-      Days(90);
+      AdvanceDays(90);
       ASSERT_NE(FindUnit(id), nullptr);
       EXPECT_EQ(FindUnit(id)->agent, king_.get());
     }
@@ -469,7 +460,7 @@ TEST_F(AIBuilderTest, BuildingsAtTheTopLevelAreNeverChosen) {
   builder_->PlanImprovement();
   EXPECT_EQ(Child(), nullptr);
   EXPECT_GE(WakeUps(), 1);
-  Days(90);
+  AdvanceDays(90);
   EXPECT_EQ(Child(), nullptr);
   EXPECT_TRUE(requests_.empty());
   EXPECT_GE(WakeUps(), 1);
@@ -562,7 +553,7 @@ TEST_F(AIBuilderTest, APlanWaitingForMoneyHoldsTheWakeUpsAndBuildsWhenItComes) {
   EXPECT_FLOAT_EQ(plan->requested, cost);
   ASSERT_NE(plan->needs[kResourceMoney], nullptr);
   // The next wake-up comes and does nothing; none follows it.
-  Days(44);
+  AdvanceDays(44);
   EXPECT_EQ(Child(), plan);
   EXPECT_EQ(WakeUps(), 0);
   // The money comes: the building is ordered, the plan finishes and the next is made.
@@ -587,7 +578,7 @@ TEST_F(AIBuilderTest, AWarCancelsThePlanAndNothingStartsUntilPeace) {
   EXPECT_EQ(Child(), nullptr);
   // At war nothing is planned; a single wake-up stays pending.
   for (int month = 0; month < 6; ++month) {
-    Days(30);
+    AdvanceDays(30);
     EXPECT_EQ(Child(), nullptr);
     EXPECT_EQ(WakeUps(), 1);
     EXPECT_EQ(builder_->PendingWakeUps(), 1);
@@ -613,12 +604,12 @@ TEST_F(AIBuilderTest, AWarEndedByAThirdCountryIsNoticedAtTheNextWakeUp) {
   builder_->Start();
   War(true);
   builder_->OnWarDeclared(a_, b_);
-  Days(90);
+  AdvanceDays(90);
   ASSERT_EQ(Child(), nullptr);
   War(false);
   builder_->OnPeace(b_, c_);
   EXPECT_EQ(Child(), nullptr);
-  Days(44);
+  AdvanceDays(44);
   ASSERT_NE(Child(), nullptr);
   EXPECT_FALSE(requests_.empty());
 }
@@ -630,10 +621,10 @@ TEST_F(AIBuilderTest, WithNothingToBuildPeacesAddNoWakeUps) {
   for (int round = 0; round < 5; ++round) {
     War(true);
     builder_->OnWarDeclared(a_, b_);
-    Days(20);
+    AdvanceDays(20);
     War(false);
     builder_->OnPeace(a_, b_);
-    Days(20);
+    AdvanceDays(20);
   }
   EXPECT_EQ(Child(), nullptr);
   EXPECT_EQ(WakeUps(), 1);
@@ -646,7 +637,7 @@ TEST_F(AIBuilderTest, APlanCancelledAtPeaceIsFollowedByAnotherWithin44Days) {
   NextDay();
   CAIBuildImprovementPlan* plan = Child();
   ASSERT_NE(plan, nullptr);
-  Days(44);  // the pending wake-up has come and gone
+  AdvanceDays(44);  // the pending wake-up has come and gone
   ASSERT_EQ(WakeUps(), 0);
   // The money comes when the price is above the treasury: the plan is cancelled.
   Fund(200.0f);
@@ -660,7 +651,7 @@ TEST_F(AIBuilderTest, APlanCancelledAtPeaceIsFollowedByAnotherWithin44Days) {
   EXPECT_GE(DaysUntil(next), 15);
   EXPECT_LE(DaysUntil(next), 44);
   a_->treasury = 0.0f;
-  Days(44);
+  AdvanceDays(44);
   EXPECT_NE(Child(), nullptr);
   // At war a cancel with a wake-up pending schedules no other.
   War(true);

@@ -96,13 +96,6 @@ class AIKingNeedsTest : public AIWorldTest {
     a_->treasury = amount;
     king_->AddMoney(amount);
   }
-  // Runs the need events due tomorrow.
-  void NextDay() {
-    CDate date = clock_.GetDate();
-    date.AddDays(1);
-    clock_.SetDate(date);
-    g_Scheduler.DispatchDue();
-  }
   static int Count(const CList<CAINeed*>& queue) { return queue.Count(); }
 
   CAIKing* king_ = nullptr;

@@ -99,14 +99,6 @@ class AIMovesTest : public AIWorldTest {
     receivers::Registered().requestDispatcher = [this]() -> CIdHolder* { return &recorder_; };
   }
 
-  void AdvanceDays(int days) {
-    for (int i = 0; i < days; ++i) {
-      CDate date = clock_.GetDate();
-      date.AddDays(1);
-      clock_.SetDate(date);
-      g_Scheduler.DispatchDue();
-    }
-  }
   // The merge requests among the wire copies since the last call.
   static int TakeMergeRequests() {
     int n = 0;

@@ -172,6 +172,17 @@ class CountryWorldTest : public DataFolderTest {
     }
   }
 
+  // One game day: the date moves on and everything due on it runs.
+  void NextDay() {
+    CDate date = clock_.GetDate();
+    date.AddDays(1);
+    clock_.SetDate(date);
+    g_Scheduler.DispatchDue();
+  }
+  void AdvanceDays(int days) {
+    for (int i = 0; i < days; ++i) NextDay();
+  }
+
   // The events of a type waiting in the scheduler.
   static std::vector<CKVEvent*> Queued(int type) {
     std::vector<CKVEvent*> found;

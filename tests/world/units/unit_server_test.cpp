@@ -79,15 +79,6 @@ class UnitServerTest : public UnitWorldTest {
     return sent;
   }
 
-  // Steps the date one day at a time, running what falls due.
-  void AdvanceDays(int days) {
-    for (int i = 0; i < days; ++i) {
-      CDate date = clock_.GetDate();
-      date.AddDays(1);
-      clock_.SetDate(date);
-      g_Scheduler.DispatchDue();
-    }
-  }
   CDate InDays(int days) const {
     CDate date = clock_.GetDate();
     date.AddDays(days);
