@@ -28,13 +28,7 @@ class FailedLoadTest : public frontend_test::FrontEndTest {
  protected:
   void SetUp() override {
     FrontEndTest::SetUp();
-    // A scenarios folder of this test's own.
-    const fs::path shared = fs::read_symlink("scenarios");
-    fs::remove("scenarios");
-    fs::create_directories("scenarios/save games");
-    for (const fs::directory_entry& e : fs::directory_iterator(shared))
-      if (e.is_regular_file()) fs::create_symlink(e.path(), fs::path("scenarios") / e.path().filename());
-    platform::ForgetPathCache();
+    OwnScenariosFolder();
     StartWorldReaders();
     ASSERT_TRUE(StartWorld());
     worldStarted_ = true;

@@ -143,6 +143,17 @@ class FrontEndTest : public widgets_test::DesktopWindowTest {
     return ids;
   }
   static bool Exists(const std::string& file) { return std::filesystem::exists(file); }
+  // Replaces the linked scenarios folder by one of the test's own: the scenarios linked, an
+  // empty "save games" folder, so that what a test writes there stays there.
+  static void OwnScenariosFolder() {
+    namespace fs = std::filesystem;
+    const fs::path shared = fs::read_symlink("scenarios");
+    fs::remove("scenarios");
+    fs::create_directories("scenarios/save games");
+    for (const fs::directory_entry& e : fs::directory_iterator(shared))
+      if (e.is_regular_file()) fs::create_symlink(e.path(), fs::path("scenarios") / e.path().filename());
+    platform::ForgetPathCache();
+  }
 
  private:
   std::filesystem::path old_;
@@ -156,14 +167,8 @@ class FrontEndTest : public widgets_test::DesktopWindowTest {
 class SetupScreenTest : public FrontEndTest {
  protected:
   void SetUp() override {
-    namespace fs = std::filesystem;
     FrontEndTest::SetUp();
-    const fs::path shared = fs::read_symlink("scenarios");
-    fs::remove("scenarios");
-    fs::create_directories("scenarios/save games");
-    for (const fs::directory_entry& e : fs::directory_iterator(shared))
-      if (e.is_regular_file()) fs::create_symlink(e.path(), fs::path("scenarios") / e.path().filename());
-    platform::ForgetPathCache();
+    OwnScenariosFolder();
     // The data-file keywords and the country tags, as start-up registers them.
     StartWorldReaders();
     platform::SetSystemTimeSource([] { return platform::SystemTime{2026, 12, 3, 30, 10, 20, 30, 400}; });
