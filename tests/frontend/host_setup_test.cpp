@@ -24,13 +24,7 @@ class HostSetupTest : public NetworkSetupTest {
  protected:
   void SetUp() override {
     NetworkSetupTest::SetUp();
-    g_Session->hostPort = 0;
-    ASSERT_TRUE(g_Network->InitConnection(CSession::kKindTcpIp, CSession::kModeInitialise, ""));
-    ASSERT_TRUE(g_Network->HostSession("Sigrid"));
-    g_Network->RefreshPlayers();
-    Manager().ShowScreen(6);
-    ASSERT_NE(Screen(), nullptr);
-    PassDelay();
+    ASSERT_NO_FATAL_FAILURE(ShowHostScreen());
   }
   CHostSetupScreen* Screen() { return dynamic_cast<CHostSetupScreen*>(Manager().CurrentScreen()); }
   // A client joined and listed on the host's screen.

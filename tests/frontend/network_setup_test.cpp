@@ -68,13 +68,7 @@ class NetworkSetup : public NetworkSetupTest {
     std::ofstream("scenarios/save games/shared2.kvg", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     platform::ForgetPathCache();
-    g_Session->hostPort = 0;
-    ASSERT_TRUE(g_Network->InitConnection(CSession::kKindTcpIp, CSession::kModeInitialise, ""));
-    ASSERT_TRUE(g_Network->HostSession("Sigrid"));
-    g_Network->RefreshPlayers();
-    Manager().ShowScreen(6);
-    ASSERT_NE(Screen(), nullptr);
-    PassDelay();
+    ASSERT_NO_FATAL_FAILURE(ShowHostScreen());
   }
   void TearDown() override {
     if (child_.IsRunning()) child_.Kill();

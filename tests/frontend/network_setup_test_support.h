@@ -13,6 +13,9 @@
 #include "core/event_payloads.h"
 #include "core/net_event.h"
 #include "core/scheduler.h"
+#include "frontend/screens/host_setup.h"
+#include "net/session/network.h"
+#include "net/session/session.h"
 #include "net/transport/transport.h"
 #include "tests/frontend/front_end_test_support.h"
 
@@ -131,6 +134,17 @@ class NetworkSetupTest : public SetupScreenTest {
       Pump();
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+  }
+  // This machine hosts a TCP/IP session on a free port and shows the host's set-up screen,
+  // its input delay passed; wrap in ASSERT_NO_FATAL_FAILURE.
+  void ShowHostScreen() {
+    g_Session->hostPort = 0;
+    ASSERT_TRUE(g_Network->InitConnection(CSession::kKindTcpIp, CSession::kModeInitialise, ""));
+    ASSERT_TRUE(g_Network->HostSession("Sigrid"));
+    g_Network->RefreshPlayers();
+    Manager().ShowScreen(6);
+    ASSERT_NE(dynamic_cast<CHostSetupScreen*>(Manager().CurrentScreen()), nullptr);
+    PassDelay();
   }
   // An event to the screen, as the pointer's motion is.
   int Nudge() { return Manager().HandleEvent(InputEvent(_CKVEVT_MOUSEMOVE_, 1, 1).get()); }
