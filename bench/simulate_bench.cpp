@@ -41,6 +41,20 @@ bool WriteWarScenario() {
   return written;
 }
 
+// A quiet run of the war scenario with seed 3; false, and the benchmark skipped, when the
+// scenario could not be written.
+bool WarScenarioOptions(benchmark::State& state, simulate::Options& options) {
+  if (!WriteWarScenario()) {
+    state.SkipWithError("no generated scenario in the working folder");
+    return false;
+  }
+  options.scenario = kScenario;
+  options.seed = 3;
+  options.quiet = true;
+  options.silentLog = true;
+  return true;
+}
+
 // Every army of the four warring countries that neither fights nor marches is sent on:
 // the targets walk through the land provinces with the day and the army's number.
 void SendArmiesOn(int day) {
@@ -70,15 +84,8 @@ void SendArmiesOn(int day) {
 }
 
 void BM_SimulateBusyWorld(benchmark::State& state) {
-  if (!WriteWarScenario()) {
-    state.SkipWithError("no generated scenario in the working folder");
-    return;
-  }
   simulate::Options options;
-  options.scenario = kScenario;
-  options.seed = 3;
-  options.quiet = true;
-  options.silentLog = true;
+  if (!WarScenarioOptions(state, options)) return;
   double days = 0.0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -114,15 +121,8 @@ constexpr int kAllAiLastDay = 2160;
 
 void BM_SimulateAllComputerPlayers(benchmark::State& state) {
   using bench_support::Clock;
-  if (!WriteWarScenario()) {
-    state.SkipWithError("no generated scenario in the working folder");
-    return;
-  }
   simulate::Options options;
-  options.scenario = kScenario;
-  options.seed = 3;
-  options.quiet = true;
-  options.silentLog = true;
+  if (!WarScenarioOptions(state, options)) return;
   options.allAi = true;
   double days = 0.0;
   std::vector<double> agentSecondsByDay;
