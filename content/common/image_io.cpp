@@ -78,6 +78,23 @@ bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& by
   return std::fclose(f) == 0 && ok;
 }
 
+namespace {
+
+// The signature, the header of an 8-bit RGB image, the compressed rows and the end.
+bool WriteRgbPng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& idat) {
+  std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<std::uint8_t> ihdr;
+  PutBe32(ihdr, static_cast<std::uint32_t>(width));
+  PutBe32(ihdr, static_cast<std::uint32_t>(height));
+  ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
+  PngChunk(out, "IHDR", ihdr);
+  PngChunk(out, "IDAT", idat);
+  PngChunk(out, "IEND", {});
+  return WriteFileBytes(path, out);
+}
+
+}  // namespace
+
 bool WriteFileText(const std::string& path, const std::string& text) {
   return WriteFileBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()));
 }
@@ -155,15 +172,7 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
   }
   PutBe32(z, (b << 16) | a);
 
-  std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::vector<std::uint8_t> ihdr;
-  PutBe32(ihdr, static_cast<std::uint32_t>(width));
-  PutBe32(ihdr, static_cast<std::uint32_t>(height));
-  ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
-  PngChunk(out, "IHDR", ihdr);
-  PngChunk(out, "IDAT", z);
-  PngChunk(out, "IEND", {});
-  return WriteFileBytes(path, out);
+  return WriteRgbPng(path, width, height, z);
 }
 
 }  // namespace content
@@ -310,15 +319,7 @@ bool WritePngCompressed(const std::string& path, int width, int height,
       }
     }
   }
-  std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::vector<std::uint8_t> ihdr;
-  PutBe32(ihdr, static_cast<std::uint32_t>(width));
-  PutBe32(ihdr, static_cast<std::uint32_t>(height));
-  ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
-  PngChunk(out, "IHDR", ihdr);
-  PngChunk(out, "IDAT", Deflate(raw));
-  PngChunk(out, "IEND", {});
-  return WriteFileBytes(path, out);
+  return WriteRgbPng(path, width, height, Deflate(raw));
 }
 
 }  // namespace content

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "content/common/country_tags.h"
 #include "content/media/palette.h"
 #include "content/media/raster.h"
 
@@ -59,8 +60,7 @@ struct Arms {
   int chargeTincture = 0;
 };
 
-// The 65 tags by country id 1..65, then "MIN".
-const std::vector<std::string>& CountryTags();
+using content::CountryTags;
 // Reads and checks the heraldry table (every tag once, distinct designs).
 bool LoadArms(Output& out, std::vector<Arms>* arms);
 

@@ -117,7 +117,11 @@ std::string ToCp1252(std::string_view utf8, std::string_view where, Problems* pr
   return out;
 }
 
-bool ParseInt(std::string_view text, int* value) {
+namespace {
+
+// The whole trimmed text read as a number.
+template <class Number>
+bool ParseNumber(std::string_view text, Number* value) {
   std::string t = Trim(text);
   if (t.empty()) return false;
   const char* b = t.data();
@@ -126,13 +130,10 @@ bool ParseInt(std::string_view text, int* value) {
   return ec == std::errc() && p == e;
 }
 
-bool ParseDouble(std::string_view text, double* value) {
-  std::string t = Trim(text);
-  if (t.empty()) return false;
-  const char* b = t.data();
-  const char* e = b + t.size();
-  auto [p, ec] = std::from_chars(b, e, *value);
-  return ec == std::errc() && p == e;
-}
+}  // namespace
+
+bool ParseInt(std::string_view text, int* value) { return ParseNumber(text, value); }
+
+bool ParseDouble(std::string_view text, double* value) { return ParseNumber(text, value); }
 
 }  // namespace worldgen

@@ -2,6 +2,8 @@
 
 #include <set>
 
+#include "content/common/country_tags.h"
+
 namespace worldgen {
 
 const char* const kRegionNames[10] = {"-",      "Finland", "Sweden", "Norway",   "Denmark",
@@ -166,13 +168,7 @@ void LoadCountries(const std::string& folder, WorldData* data, Problems* problem
     return;
   }
   // The tag table of the game, in id order.
-  static const char* const kTags[66] = {
-      "BIR", "HAA", "MEN", "VAL", "ERI", "STI", "VBO", "HAL", "DLA", "TIU", "FJA",
-      "ATT", "VAS", "SOD", "NAR", "VAR", "DAL", "OGO", "VGO", "KAL", "FVN", "VRD",
-      "OBO", "SAT", "FIN", "TAV", "NYL", "GOT", "HLL", "NTR", "JAM", "HAR", "STR",
-      "BER", "OPL", "OSL", "VIK", "TUN", "SKI", "AGD", "STA", "SLE", "JYL", "FYN",
-      "SJA", "SKA", "BLE", "SHA", "NHA", "EST", "OSE", "LUB", "DZG", "PRE", "LIV",
-      "KUR", "ING", "KAR", "HST", "ROS", "MEC", "POM", "SAM", "NVG", "REB", "MIN"};
+  const std::vector<std::string>& tags = content::CountryTags();
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (IsBlankOrComment(lines[i])) continue;
     std::vector<std::string> f = Split(lines[i], ';');
@@ -187,9 +183,9 @@ void LoadCountries(const std::string& folder, WorldData* data, Problems* problem
     return;
   }
   for (int i = 0; i < 66; ++i)
-    if (data->countries[i].tag != kTags[i])
+    if (data->countries[i].tag != tags[static_cast<std::size_t>(i)])
       problems->Add("countries.txt: line " + std::to_string(i + 1) + " must be the tag " +
-                    kTags[i]);
+                    tags[static_cast<std::size_t>(i)]);
 }
 
 void LoadTexts(const std::string& folder, WorldData* data, Problems* problems) {
