@@ -18,17 +18,30 @@
 
 namespace widgets_test {
 
+// Both window tile sets loaded, the span table made and the cascade fresh.
+inline void LoadWindowParts() {
+  g_WindowTiles16 = new CWindowTiles;
+  g_WindowTiles16->Load(16);
+  g_WindowTiles8 = new CWindowTiles;
+  g_WindowTiles8->Load(8);
+  AllocWindowSpans();
+  ResetWindowSpans();
+  g_WindowCascade = CWindowCascade{};
+}
+// The span table and the tile sets freed.
+inline void FreeWindowParts() {
+  FreeWindowSpans();
+  delete g_WindowTiles16;
+  g_WindowTiles16 = nullptr;
+  delete g_WindowTiles8;
+  g_WindowTiles8 = nullptr;
+}
+
 class WindowTest : public WidgetTest {
  protected:
   void SetUp() override {
     WidgetTest::SetUp();
-    g_WindowTiles16 = new CWindowTiles;
-    g_WindowTiles16->Load(16);
-    g_WindowTiles8 = new CWindowTiles;
-    g_WindowTiles8->Load(8);
-    AllocWindowSpans();
-    ResetWindowSpans();
-    g_WindowCascade = CWindowCascade{};
+    LoadWindowParts();
     g_OpenMessageBoxes = 0;
     g_Scheduler.Clear();
     widget_services::ResetHooks();
@@ -39,11 +52,7 @@ class WindowTest : public WidgetTest {
     g_Scheduler.Clear();
     widget_services::ResetHooks();
     receivers::ResetHooks();
-    FreeWindowSpans();
-    delete g_WindowTiles16;
-    g_WindowTiles16 = nullptr;
-    delete g_WindowTiles8;
-    g_WindowTiles8 = nullptr;
+    FreeWindowParts();
     WidgetTest::TearDown();
   }
 

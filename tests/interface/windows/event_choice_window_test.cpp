@@ -18,6 +18,7 @@
 #include "world/session/game_mode.h"
 #include "tests/interface/interface_test_support.h"
 #include "tests/interface/map_game.h"
+#include "tests/widgets/window_test_support.h"
 #include "widgets/desktop.h"
 #include "widgets/text_button.h"
 #include "widgets/framed_window.h"
@@ -35,13 +36,7 @@ class EventChoiceTest : public interface_test::ScreenTest {
     StartScreen();
     ASSERT_TRUE(g_TextDatabase.Load(0));
     g_GameSettings = new CGameSettings;
-    g_WindowTiles16 = new CWindowTiles;
-    g_WindowTiles16->Load(16);
-    g_WindowTiles8 = new CWindowTiles;
-    g_WindowTiles8->Load(8);
-    AllocWindowSpans();
-    ResetWindowSpans();
-    g_WindowCascade = CWindowCascade{};
+    widgets_test::LoadWindowParts();
     LoadButtonSkins();
     RegisterPlayerCountry();
     ASSERT_TRUE(game_.Start()) << game_.Failure();
@@ -52,12 +47,8 @@ class EventChoiceTest : public interface_test::ScreenTest {
   void TearDown() override {
     game_.Stop();
     UnregisterPlayerCountry();
-    FreeWindowSpans();
     FreeButtonSkins();
-    delete g_WindowTiles16;
-    g_WindowTiles16 = nullptr;
-    delete g_WindowTiles8;
-    g_WindowTiles8 = nullptr;
+    widgets_test::FreeWindowParts();
     delete g_GameSettings;
     g_GameSettings = nullptr;
     ScreenTest::TearDown();
