@@ -1,4 +1,5 @@
 #include "bench/bench_support.h"
+#include "bench/headless_screen.h"
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -25,14 +26,7 @@ void RunAgainstCopy(benchmark::State& state, Body&& body) {
 
 
 // A headless graphics system in 565, for the life of the run.
-void StartGraphics() {
-  static bool started = false;
-  if (started) return;
-  started = true;
-  platform::SetHeadlessScreenFormat(2048, platform::kGreenMask565);
-  g_Graphics = CGraphics::CreateGraphicsSystem();
-  CGraphics::SetVideoMode(800, 600, 16, false);
-}
+void StartGraphics() { bench_support::StartHeadlessScreen(); }
 
 void BM_PlainCopy(benchmark::State& state) {
   std::vector<std::uint8_t> from(kBackBufferBytes, 1), to(kBackBufferBytes);

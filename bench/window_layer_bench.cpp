@@ -1,6 +1,7 @@
 // The window layer: five overlapping 320x400 windows copied into the back buffer through the
 // free spans, as a multiple of one plain copy of the back buffer.
 #include "bench/bench_support.h"
+#include "bench/headless_screen.h"
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -25,9 +26,7 @@ void StartGraphics() {
   static bool started = false;
   if (started) return;
   started = true;
-  platform::SetHeadlessScreenFormat(2048, platform::kGreenMask565);
-  g_Graphics = CGraphics::CreateGraphicsSystem();
-  CGraphics::SetVideoMode(800, 600, 16, false);
+  bench_support::StartHeadlessScreen();
   AllocWindowSpans();
 }
 
