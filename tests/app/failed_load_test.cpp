@@ -9,6 +9,7 @@
 
 #include "app/spine.h"
 #include "tests/frontend/front_end_test_support.h"
+#include "tests/support/read_file.h"
 #include "tests/support/test_support.h"
 #include "world/country/country.h"
 #include "world/session/game_session.h"
@@ -20,8 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return testing_support::ReadWholeFile(path);
 }
 
 class FailedLoadTest : public frontend_test::FrontEndTest {

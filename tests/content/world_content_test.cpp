@@ -24,6 +24,7 @@
 #include "core/text_database.h"
 #include "platform/paths.h"
 #include "tests/content/data_tree.h"
+#include "tests/support/read_file.h"
 #include "tests/support/test_support.h"
 #include "world/country/tags.h"
 #include "world/map/lightmap_codec.h"
@@ -37,8 +38,7 @@ constexpr int kWorld = 5632;
 constexpr int kGrid = kWorld / 2;  // the province raster: one value per 2 x 2 pixels
 
 std::vector<std::uint8_t> ReadBytes(const std::string& windowsPath) {
-  std::ifstream in(platform::ResolveDataPath(windowsPath), std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+  return testing_support::ReadFileBytes(platform::ResolveDataPath(windowsPath));
 }
 
 std::int32_t Int32At(const std::vector<std::uint8_t>& b, std::size_t at) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/paths.h"
+#include "tests/support/read_file.h"
 #include "tests/support/test_support.h"
 
 class DataFolderTest : public ::testing::Test {
@@ -39,8 +40,7 @@ class DataFolderTest : public ::testing::Test {
     std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<long>(bytes.size()));
   }
   static std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return testing_support::ReadWholeFile(path);
   }
   static bool Exists(const std::string& path) { return std::filesystem::exists(path); }
   // The temporary files ("*.tmp") anywhere in the folder.

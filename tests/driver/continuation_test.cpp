@@ -18,6 +18,7 @@
 #include "platform/process.h"
 #include "tests/driver/driver_scenario.h"
 #include "tests/driver/war_scenario.h"
+#include "tests/support/read_file.h"
 
 namespace {
 
@@ -25,8 +26,7 @@ constexpr int kSaveDays[] = {12, 30, 200};
 constexpr int kPlayOnDays = 365;
 
 std::string DiskBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return testing_support::ReadWholeFile(path);
 }
 
 std::string SaveOnDisk(const std::string& name) { return platform::ResolveDataPath(name + ".kvg"); }

@@ -18,6 +18,7 @@
 #include "platform/paths.h"
 #include "tests/driver/driver_scenario.h"
 #include "tests/simulate/simulate.h"
+#include "tests/support/read_file.h"
 #include "tests/support/test_support.h"
 #include "world/country/country.h"
 #include "world/session/game_mode.h"
@@ -32,8 +33,7 @@ constexpr std::size_t kNone = std::string::npos;
 std::string OnDisk(const std::string& name) { return platform::ResolveDataPath(name + ".kvg"); }
 
 std::string ReadBytes(const std::string& name) {
-  std::ifstream in(OnDisk(name), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return testing_support::ReadWholeFile(OnDisk(name));
 }
 
 void WriteBytes(const std::string& name, const std::string& bytes) {

@@ -11,6 +11,7 @@
 #include "media/graphics.h"
 #include "net/session/save_transfer.h"
 #include "tests/frontend/network_setup_test_support.h"
+#include "tests/support/read_file.h"
 #include "widgets/desktop.h"
 #include "widgets/scroll_list.h"
 #include "widgets/text_label.h"
@@ -22,8 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::vector<std::uint8_t> Bytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
+  return testing_support::ReadFileBytes(file);
 }
 
 class ClientSetupTest : public NetworkSetupTest {

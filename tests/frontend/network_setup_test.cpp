@@ -12,6 +12,7 @@
 #include "net/session/save_transfer.h"
 #include "platform/process.h"
 #include "tests/frontend/network_setup_test_support.h"
+#include "tests/support/read_file.h"
 
 namespace frontend_test {
 namespace {
@@ -51,8 +52,7 @@ ChildStart ReadChildStart(const fs::path& file) {
 }
 
 std::vector<std::uint8_t> Bytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
+  return testing_support::ReadFileBytes(file);
 }
 
 class NetworkSetup : public NetworkSetupTest {

@@ -15,6 +15,7 @@
 #include "media/image.h"
 #include "media/palette.h"
 #include "platform/display.h"
+#include "tests/support/read_file.h"
 #include "tests/support/test_support.h"
 
 namespace graphics_test {
@@ -145,8 +146,7 @@ class GraphicsTest : public ::testing::Test {
 
 // Reads a whole file of the data folder.
 inline Bytes ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return testing_support::ReadFileBytes(path);
 }
 
 inline std::uint16_t PixelAt(const CBitmap& image, int x, int y) {

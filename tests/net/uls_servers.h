@@ -20,6 +20,7 @@
 
 #include "platform/process.h"
 #include "platform/socket.h"
+#include "tests/support/read_file.h"
 
 namespace uls_test {
 
@@ -46,8 +47,7 @@ class TempFolder {
 };
 
 inline std::string ReadText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return testing_support::ReadWholeFile(path);
 }
 
 inline void WriteText(const std::filesystem::path& path, const std::string& text) {

@@ -1,6 +1,10 @@
 #include "tests/support/test_support.h"
 
+#include <fstream>
+#include <iterator>
+
 #include "platform/errorbox.h"
+#include "tests/support/read_file.h"
 
 namespace testing_support {
 namespace {
@@ -17,6 +21,16 @@ bool AnyBoxContains(const std::string& fragment) {
     if (b.text.find(fragment) != std::string::npos || b.caption.find(fragment) != std::string::npos)
       return true;
   return false;
+}
+
+std::string ReadWholeFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 void InstallRecorder() {

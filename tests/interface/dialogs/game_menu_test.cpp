@@ -20,6 +20,7 @@
 #include "platform/paths.h"
 #include "tests/interface/desktop_screen.h"
 #include "tests/interface/interface_test_support.h"
+#include "tests/support/read_file.h"
 #include "widgets/desktop.h"
 #include "widgets/edit_box.h"
 #include "widgets/message_box.h"
@@ -388,8 +389,7 @@ class GameOptionsTest : public DialogTest {
     Click(*window_, 235 + 128 + 4, 80 + 242 + 17 * choice + 4);
   }
   static std::string Read(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return testing_support::ReadWholeFile(path);
   }
   std::unique_ptr<CPicture> background_;
   std::unique_ptr<CGameOptionsWindow> window_;

@@ -19,6 +19,7 @@
 
 #include "core/receivers.h"
 #include "platform/paths.h"
+#include "tests/support/read_file.h"
 #include "tests/support/test_support.h"
 #include "world/map/map_tables.h"
 #include "world/map/path_finder.h"
@@ -30,8 +31,7 @@ namespace {
 constexpr int kGrid = kWorldSize / 2;  // one raster value per 2 x 2 world pixels
 
 std::vector<std::uint8_t> ReadBytes(const std::string& windowsPath) {
-  std::ifstream in(platform::ResolveDataPath(windowsPath), std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+  return testing_support::ReadFileBytes(platform::ResolveDataPath(windowsPath));
 }
 
 std::int32_t Int32At(const std::vector<std::uint8_t>& b, std::size_t at) {

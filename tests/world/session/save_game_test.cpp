@@ -19,6 +19,7 @@
 #include "core/object_id.h"
 #include "core/parse_context.h"
 #include "platform/paths.h"
+#include "tests/support/read_file.h"
 #include "tests/world/country_test_support.h"
 #include "world/session/block_reading.h"
 #include "world/country/country.h"
@@ -157,8 +158,7 @@ std::string GoldenPath() {
 }
 
 std::string ReadAbsolute(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return testing_support::ReadWholeFile(path);
 }
 
 TEST_F(SaveGameTest, SmallWorldSavesToTheGoldenBytes) {
