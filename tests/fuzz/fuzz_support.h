@@ -15,6 +15,7 @@
 
 #include "platform/errorbox.h"
 #include "platform/paths.h"
+#include "tests/support/scratch_folder.h"
 
 namespace fuzz {
 
@@ -26,33 +27,7 @@ inline void Expect(bool condition) {
   if (!condition) std::abort();
 }
 
-// A private working folder that becomes the data folder while it lives; the old working
-// folder comes back and the folder is removed afterwards.
-class ScratchFolder {
- public:
-  explicit ScratchFolder(const std::string& prefix) {
-    namespace fs = std::filesystem;
-    old_ = fs::current_path();
-    std::random_device seed;
-    folder_ = fs::temp_directory_path() /
-              (prefix + "_" + std::to_string(seed()) + "_" + std::to_string(seed()));
-    fs::create_directories(folder_);
-    fs::current_path(folder_);
-    platform::ForgetPathCache();
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::current_path(old_, ignored);
-    std::filesystem::remove_all(folder_, ignored);
-    platform::ForgetPathCache();
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
- private:
-  std::filesystem::path old_;
-  std::filesystem::path folder_;
-};
+using testing_support::ScratchFolder;
 
 // Writes the bytes to a data path ("gfx\\palette\\fuzz.act") of the working folder.
 inline void WriteDataFile(const std::string& dataPath, const std::uint8_t* data, std::size_t size) {

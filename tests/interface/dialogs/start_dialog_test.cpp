@@ -19,6 +19,7 @@
 #include "platform/paths.h"
 #include "platform/timer.h"
 #include "tests/interface/desktop_game.h"
+#include "tests/support/scratch_folder.h"
 #include "widgets/image_button.h"
 #include "widgets/scroll_list.h"
 #include "widgets/text_label.h"
@@ -41,29 +42,9 @@ std::string ListText(const CScrollList& list) {
 
 // The settings record is written when a hint window goes: the working folder becomes one of
 // the test's own for that, so the shared data folder's config.kv stays as it is.
-class OwnFolder {
+class OwnFolder : public testing_support::ScratchFolder {
  public:
-  OwnFolder() {
-    namespace fs = std::filesystem;
-    old_ = fs::current_path();
-    std::random_device seed;
-    folder_ = fs::temp_directory_path() / ("vrek_hints_" + std::to_string(seed()));
-    fs::create_directories(folder_);
-    fs::current_path(folder_);
-    platform::ForgetPathCache();
-  }
-  ~OwnFolder() {
-    std::error_code ignored;
-    std::filesystem::current_path(old_, ignored);
-    std::filesystem::remove_all(folder_, ignored);
-    platform::ForgetPathCache();
-  }
-  OwnFolder(const OwnFolder&) = delete;
-  OwnFolder& operator=(const OwnFolder&) = delete;
-
- private:
-  std::filesystem::path old_;
-  std::filesystem::path folder_;
+  OwnFolder() : ScratchFolder("vrek_hints") {}
 };
 
 class StartDialog : public interface_test::DesktopGameTest {
