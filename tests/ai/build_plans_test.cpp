@@ -670,7 +670,7 @@ TEST_F(AIBuilderTest, AWarDeclaredWhileAPlanWaitsLeavesAWakeUpPending) {
   builder_->Start();
   NextDay();
   ASSERT_NE(Child(), nullptr);
-  Days(44);
+  AdvanceDays(44);
   ASSERT_EQ(WakeUps(), 0);
   War(true);
   builder_->OnWarDeclared(a_, b_);
@@ -680,12 +680,12 @@ TEST_F(AIBuilderTest, AWarDeclaredWhileAPlanWaitsLeavesAWakeUpPending) {
   EXPECT_GE(DaysUntil(next), 15);
   EXPECT_LE(DaysUntil(next), 44);
   // The war lasts; one wake-up stays pending.
-  Days(90);
+  AdvanceDays(90);
   EXPECT_EQ(Child(), nullptr);
   EXPECT_EQ(WakeUps(), 1);
   // It ends with no peace notice: the next wake-up plans again.
   War(false);
-  Days(44);
+  AdvanceDays(44);
   EXPECT_NE(Child(), nullptr);
 }
 
