@@ -36,12 +36,21 @@ class CopyBaseline {
   std::size_t round_ = 0;
 };
 
+// Rounds of body and copy before the figures: first-use work (pictures read on the first
+// draw, the first conversion of the map) and cold caches would otherwise weigh on them.
+inline constexpr int kWarmUpRounds = 3;
+
 // Times the body per iteration and reports it as the counter ratio_to_copy: the mean body
 // over the mean of plain copies timed between the iterations (outside the benchmark's own
-// time), about as much time in copies as in bodies, so that both see the same machine.
+// time), one copy after each body while the copies have taken less time than the bodies,
+// so that both see the same machine. copy_us is the mean copy.
 template <typename Body>
 void RunAgainstCopy(benchmark::State& state, Body&& body) {
   CopyBaseline baseline;
+  for (int i = 0; i < kWarmUpRounds; ++i) {
+    body();
+    baseline.TimeOne();
+  }
   double bodySeconds = 0.0;
   double copySeconds = 0.0;
   std::int64_t copies = 0;
@@ -57,8 +66,10 @@ void RunAgainstCopy(benchmark::State& state, Body&& body) {
     }
   }
   if (copies == 0 || copySeconds <= 0.0) return;
-  state.counters["ratio_to_copy"] = (bodySeconds / static_cast<double>(state.iterations())) /
-                                    (copySeconds / static_cast<double>(copies));
+  const double meanBody = bodySeconds / static_cast<double>(state.iterations());
+  const double meanCopy = copySeconds / static_cast<double>(copies);
+  state.counters["ratio_to_copy"] = meanBody / meanCopy;
+  state.counters["copy_us"] = meanCopy * 1e6;
 }
 
 }  // namespace bench_support
