@@ -84,8 +84,8 @@ struct Hash {
 void HashUnit(Hash& hash, const CUnit& unit, bool training, bool shared) {
   hash.AddId(unit.Id());
   hash.Add(unit.location);
-  // A saved game keeps the retreat of a moving unit only: a unit whose retreat order was
-  // dropped stands still with the flag, and loads without it.
+  // A saved game keeps the retreat of a moving unit only; the units of a retreating side get
+  // the flag back when they rejoin the side.
   hash.Add(unit.retreat && !unit.path.IsEmpty());
   hash.AddDate(unit.completionDate);
   if (training) hash.AddId(unit.trainingMarker);

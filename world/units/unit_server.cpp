@@ -149,8 +149,19 @@ int UnitServer::HandleEvent(CKVEvent* event, const RequestSender& sender) {
 }
 
 int UnitServer::AddDestination(CUnit* unit, int target, bool newDestination) {
-  PlanMove(unit, target, newDestination);
+  if (!PlanMove(unit, target, newDestination)) EndStrandedRetreat(unit);
   return 0;
+}
+
+void UnitServer::EndStrandedRetreat(CUnit* unit) {
+  // A retreating unit out of its combat with nowhere to march: its retreat cannot go on, and
+  // its flag would keep it out of every fight and order. The cancel clears the flag on every
+  // machine.
+  if (!unit || !unit->retreat || !unit->path.IsEmpty() || unit->IsInCombat()) return;
+  LogLine("Unit %d cannot march off; its retreat ends where it stands", UnitNumber(unit));
+  auto* cancel = new CKVEvent_UNITMOVECANCEL(_CKVEVT_UNITMOVECANCEL_, unit->Id());
+  cancel->Set(CKVEvent_UNITMOVECANCEL::kUnit, unit->Id());
+  DispatchEventNow(cancel);
 }
 
 bool UnitServer::PlanMove(CUnit* unit, int target, bool newDestination) {

@@ -64,6 +64,10 @@ class UnitServer : public CIdHolder {
  private:
   // AddDestination; false when the order could not be planned.
   bool PlanMove(CUnit* unit, int target, bool newDestination);
+  // A dropped order for a retreating unit that stands outside any combat without a path (a
+  // retreat's march-off that could not be planned): _CKVEVT_UNITMOVECANCEL_ to every
+  // machine, which clears the unit's retreat flag.
+  void EndStrandedRetreat(CUnit* unit);
   // _CKVEVT_UNITMOVE_ to every machine: the unit enters the province (by the fleet).
   static void SendMove(CUnit* unit, int province, const CObjectId& fleet);
 };

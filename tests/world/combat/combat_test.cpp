@@ -18,6 +18,7 @@
 #include "core/net_event.h"
 #include "core/game_clock.h"
 #include "core/keywords.h"
+#include "core/net_event.h"
 #include "core/object_id.h"
 #include "core/parse_context.h"
 #include "core/receivers.h"
@@ -40,6 +41,7 @@
 #include "world/session/request_dispatcher.h"
 #include "world/combat/siege_combat.h"
 #include "world/country/tags.h"
+#include "world/units/unit_server.h"
 #include "world/units/unit_services.h"
 
 namespace {
@@ -399,6 +401,69 @@ TEST_F(CombatTest, RetreatWithAndWithoutADestination) {
   EXPECT_EQ(a_->deleted, deletedBefore + 1);
   EXPECT_TRUE(next->IsEnded());
   (void)defender;
+}
+
+// A retreat out to sea, where the army's own fleet lies, through the real unit server. With
+// room aboard the army marches off retreating; when the fleet serves another commander the
+// march cannot be planned: the retreat ends where the army stands, on every machine through
+// the cancel that is sent, and the army fights the victors again.
+TEST_F(CombatTest, ARetreatThatCannotMarchOffEndsWhereTheArmyStands) {
+  struct Case {
+    bool otherCommander;
+    const char* what;
+  } cases[] = {{false, "room aboard"}, {true, "the fleet serves another commander"}};
+  CProvince& battle = *GetProvince(kBattleProvince);
+  CProvince& sea = *GetProvince(kSeaProvince);
+  battle.SetNeighbourCount(2, 1);
+  battle.SetNeighbourEntry(0, {kRetreatProvince, 0, 0});
+  battle.SetNeighbourEntry(1, {kSeaProvince, 0, 0});
+  sea.SetNeighbourCount(1, 0);
+  sea.SetNeighbourEntry(0, {kBattleProvince, 0, 0});
+  sea.seaShore = true;
+  receivers::Registered().isSessionOpen = [] { return true; };
+  UnitServer server;
+  int otherAgent = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CLandUnit* attacker = Army(a_, kBattleProvince, 1000.0f);
+    CLandUnit* defender = Army(b_, kBattleProvince, 1000.0f);
+    CNavalUnit* fleet = Fleet(a_, kSeaProvince, 100.0f);
+    if (c.otherCommander) fleet->SetAgent(reinterpret_cast<CAIAgent*>(&otherAgent));
+    ASSERT_EQ(attacker->ChooseRetreatProvince(), kSeaProvince);
+    CCombatManager::CheckUnit(attacker, kBattleProvince);
+    Combat* combat = OnlyCombat(kBattleProvince);
+    ASSERT_NE(combat, nullptr);
+    g_Scheduler.FlushOutgoing();
+
+    combat->GetAttackers()->RequestRetreat(kSeaProvince);
+    EXPECT_TRUE(combat->IsEnded());
+    EXPECT_FALSE(attacker->IsInCombat());
+    bool cancelSent = false;
+    for (const CKVNetEvent* copy : g_Scheduler.Outgoing()) {
+      cancelSent = cancelSent || (copy->GetType() == _CKVEVT_UNITMOVECANCEL_ &&
+                                  copy->GetReceiver() == attacker->Id());
+    }
+    g_Scheduler.FlushOutgoing();
+    if (!c.otherCommander) {
+      EXPECT_EQ(attacker->path.Count(), 1);
+      EXPECT_TRUE(attacker->retreat);
+      EXPECT_FALSE(cancelSent);
+    } else {
+      EXPECT_TRUE(attacker->path.IsEmpty());
+      EXPECT_FALSE(attacker->retreat);
+      EXPECT_TRUE(cancelSent);
+    }
+    // The ended combat is deleted; an army still in the province takes on the victors.
+    g_Scheduler.DispatchDue();
+    g_Scheduler.FlushOutgoing();
+    EXPECT_EQ(attacker->IsInCombat(), c.otherCommander);
+    EXPECT_EQ(defender->IsInCombat(), c.otherCommander);
+
+    server.ClearPendingMove(attacker);
+    for (CProvince* p : {&battle, &sea}) p->ClearGameObjects();
+    g_Scheduler.Clear();
+  }
+  receivers::Registered().isSessionOpen = nullptr;
 }
 
 TEST_F(CombatTest, SiegeOfAFortressFallsWithinFiveToTenMonthsPerLevel) {
