@@ -660,12 +660,28 @@ void CCountry::AnnexCountry(int countryId) {
 
     EndWar(countryId);
     beaten->EndWar(GetCountryId());
+    // The beaten country's other wars end with it: a third country's entry would still say
+    // war, and its computer player would wait for a peace that never comes.
+    std::vector<int> thirdPeaces;
+    for (CCountry* country : g_Countries) {
+      if (!country || country == this || country == beaten) continue;
+      const int otherId = country->GetCountryId();
+      if (!country->IsAtWarWithId(countryId) && !beaten->IsAtWarWithId(otherId)) continue;
+      country->EndWar(countryId);
+      beaten->EndWar(otherId);
+      if (country->relations) country->relations->UpdateAtWarFlag();
+      thirdPeaces.push_back(otherId);
+    }
     // Invitations and declarations toward the beaten country are answered by nobody now.
     for (CCountry* country : g_Countries) {
       Relation* entry = country && country->relations ? country->relations->Get(countryId) : nullptr;
       if (entry) entry->allianceOffer = entry->warDeclared = false;
     }
     if (services.countryAnnexed && receivers::IsServer()) services.countryAnnexed(beaten, this);
+    // Each third country's agents hear of its peace as of any other.
+    if (auto tell = GetCountryNotices().tellAgents; tell && receivers::IsServer()) {
+      for (int otherId : thirdPeaces) tell(kAgentNoticePeace, otherId, countryId);
+    }
     beaten->beaten = true;
 
     if (beaten == g_PlayerCountry) {

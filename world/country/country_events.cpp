@@ -324,7 +324,7 @@ int CCountry::OnTheyDeclareWar(CKVEvent* event) {
   if (Relation* entry = EntryOf(this, f)) entry->warDeclared = false;
   relations->UpdateAtWarFlag();
   if (declarer->relations) declarer->relations->UpdateAtWarFlag();
-  TellAgents(19, f, GetCountryId());
+  TellAgents(kAgentNoticeWarDeclared, f, GetCountryId());
   RecheckCombats();
   declarer->RecheckCombats();
   return 3;
@@ -353,7 +353,7 @@ int CCountry::OnExecAcceptPeace(CKVEvent* event) {
     Message(kMessagePeaceAccepted, GetCountryId(), NameOf(accepting), NameOf(accepting));
     PlaySound(11);
   }
-  TellAgents(18, GetCountryId(), accepting->GetCountryId());
+  TellAgents(kAgentNoticePeace, GetCountryId(), accepting->GetCountryId());
   return 3;
 }
 

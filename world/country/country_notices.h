@@ -18,6 +18,10 @@ inline constexpr int kMessageAllianceAccepted = 13;
 inline constexpr int kMessageAllianceRejected = 14;
 inline constexpr int kMessageRelationChange = 27;
 
+// Agent notices of tellAgents.
+inline constexpr int kAgentNoticePeace = 18;
+inline constexpr int kAgentNoticeWarDeclared = 19;
+
 struct CountryNotices {
   // PostGameMessage (type, country id, two texts).
   void (*postGameMessage)(int type, int countryId, const std::string& a,

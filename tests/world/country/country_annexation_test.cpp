@@ -9,6 +9,7 @@
 #include "core/event_types.h"
 #include "tests/world/country_test_support.h"
 #include "world/country/country.h"
+#include "world/country/country_notices.h"
 #include "world/map/map_tables.h"
 #include "world/map/province.h"
 #include "world/country/relations.h"
@@ -130,6 +131,71 @@ TEST_F(AnnexationTest, AMajorCountryIsTakenOverWhole) {
   EXPECT_EQ(g_Countries[4], nullptr);
   EXPECT_EQ(winner->vp, 1000.0f);
   EXPECT_THAT(Winners(), ElementsAre(3));
+}
+
+// The beaten country's wars with third countries end with it, in both entries and on every
+// machine; on the host each third country's agents hear of its peace as of any other, with
+// its at-war flag as the peace leaves it. A country made later in the freed slot starts
+// at peace.
+TEST_F(AnnexationTest, TheBeatenCountrysOtherWarsEndWithIt) {
+  CountryNoticesForUpdate().tellAgents = [](int notice, int first, int second) {
+    current_->Log("tell " + std::to_string(notice) + " " + std::to_string(first) + " " +
+                  std::to_string(second) + (GetCountry(first)->IsAtWarWithAnyone() ? " at war" : ""));
+  };
+  for (bool host : {true, false}) {
+    SCOPED_TRACE(host ? "host" : "client");
+    receivers::Registered().isServer = [host] { return host; };
+    CCountry* winner = Make(1);
+    CCountry* beaten = Make(2);
+    CCountry* third = Make(3);
+    CCountry* neutral = Make(4);
+    CCountry* fourth = Make(5);
+    CCountry* lone = Make(6);
+    Own(winner, 1);
+    Own(beaten, 2);
+    Own(third, 3);
+    Own(neutral, 4);
+    Own(fourth, 5);
+    Own(lone, 6);
+    // The winner, the third and the lone country fight the beaten one; the fourth fights the
+    // third too.
+    for (auto [a, b] : {std::pair{1, 2}, {3, 2}, {3, 5}, {6, 2}}) {
+      GetCountry(a)->SetWar(b);
+      GetCountry(b)->SetWar(a);
+    }
+    for (CCountry* c : {winner, beaten, third, neutral, fourth, lone}) c->relations->UpdateAtWarFlag();
+    ASSERT_TRUE(third->IsAtWarWithAnyone());
+    clock_.SetDate(CDate(3, 4, 1280));
+    TakeLog();
+
+    winner->AnnexCountry(2);
+    ASSERT_EQ(g_Countries[2], nullptr);
+    EXPECT_FALSE(winner->IsAtWarWithId(2));
+    EXPECT_FALSE(third->IsAtWarWithId(2));
+    EXPECT_EQ(third->wardates[2], CDate(3, 4, 1280));
+    EXPECT_EQ(neutral->wardates[2], CDate()) << "no war, no peace";
+    EXPECT_TRUE(third->IsAtWarWith(5)) << "its other war goes on";
+    EXPECT_TRUE(third->IsAtWarWithAnyone());
+    EXPECT_FALSE(lone->IsAtWarWithAnyone());
+    EXPECT_EQ(lone->wardates[2], CDate(3, 4, 1280));
+    if (host) {
+      EXPECT_THAT(TakeLog(),
+                  ElementsAre("notice 18 2 1", "tell 18 3 2 at war", "tell 18 6 2"));
+    } else {
+      EXPECT_THAT(TakeLog(), IsEmpty());
+    }
+    CCountry* made = Make(2);
+    EXPECT_FALSE(third->IsAtWarWith(2));
+    EXPECT_FALSE(made->IsAtWarWith(3));
+
+    for (int id : {1, 2, 3, 4, 5, 6}) GetProvince(id)->owner = nullptr;
+    for (int id : {1, 2, 3, 4, 5, 6}) {
+      g_CountryList->Remove(g_Countries[id]);
+      delete g_Countries[id];
+      g_Countries[id] = nullptr;
+    }
+  }
+  CountryNoticesForUpdate().tellAgents = nullptr;
 }
 
 TEST_F(AnnexationTest, LosingTheLastProvinceAnnexesOnceThroughTheProvince) {
