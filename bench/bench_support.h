@@ -11,6 +11,10 @@ namespace bench_support {
 
 inline constexpr std::size_t kBackBufferBytes = 800 * 600 * 2;
 
+// Runs of each frame-path benchmark (and of the tokenizer's): tools/bench-report shows their
+// median, so that one slow stretch of a shared machine does not decide the figure.
+inline constexpr int kRepetitions = 5;
+
 using Clock = std::chrono::steady_clock;
 
 inline double SecondsSince(Clock::time_point start) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "core/keywords.h"
 #include "core/list.h"
 #include "core/parse_context.h"
@@ -112,7 +113,8 @@ void BM_TokenizeDataFile(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
   state.counters["ratio_to_byte_scan"] = scanning > 0.0 ? tokenizing / scanning : 0.0;
 }
-BENCHMARK(BM_TokenizeDataFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TokenizeDataFile)->Unit(benchmark::kMillisecond)
+    ->Repetitions(bench_support::kRepetitions);
 
 void BM_ReadDataFileStatements(benchmark::State& state) {
   std::size_t size = PrepareFile();

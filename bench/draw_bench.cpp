@@ -116,7 +116,8 @@ void BM_DrawGlyphs(benchmark::State& state) {
   });
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 5000);
 }
-BENCHMARK(BM_DrawGlyphs)->Arg(0)->Arg(1);
+BENCHMARK(BM_DrawGlyphs)->Arg(0)->Arg(1)
+    ->Repetitions(bench_support::kRepetitions);
 
 // A coded strip of ten 64x64 frames: a disc of fills and literals on a transparent ground
 // with a shadow crescent, the shape of a unit sprite.
@@ -160,6 +161,7 @@ void BM_DrawRunLengthFrames(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 300);
 }
 BENCHMARK(BM_DrawRunLengthFrames)
+    ->Repetitions(bench_support::kRepetitions)
     ->ArgNames({"zoom", "blended"})
     ->Args({0, 0})
     ->Args({1, 0})

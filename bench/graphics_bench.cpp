@@ -36,7 +36,8 @@ void BM_PlainCopy(benchmark::State& state) {
     benchmark::ClobberMemory();
   });
 }
-BENCHMARK(BM_PlainCopy);
+BENCHMARK(BM_PlainCopy)
+    ->Repetitions(bench_support::kRepetitions);
 
 // An 800x600 8-bit image (every index, transparent and shadow included) into the back buffer.
 void BM_PaletteBlitFullScreen(benchmark::State& state) {
@@ -60,7 +61,8 @@ void BM_PaletteBlitFullScreen(benchmark::State& state) {
     benchmark::ClobberMemory();
   });
 }
-BENCHMARK(BM_PaletteBlitFullScreen);
+BENCHMARK(BM_PaletteBlitFullScreen)
+    ->Repetitions(bench_support::kRepetitions);
 
 // The per-frame copy of the back buffer to the screen page, the cursor and the flip.
 void BM_Present(benchmark::State& state) {
@@ -71,6 +73,7 @@ void BM_Present(benchmark::State& state) {
     benchmark::ClobberMemory();
   });
 }
-BENCHMARK(BM_Present);
+BENCHMARK(BM_Present)
+    ->Repetitions(bench_support::kRepetitions);
 
 }  // namespace

@@ -83,7 +83,8 @@ void BM_MapViewFrame(benchmark::State& state) {
   RunAgainstCopy(state, DrawPasses);
   SetZoomLevel(0);
 }
-BENCHMARK(BM_MapViewFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MapViewFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)
+    ->Repetitions(bench_support::kRepetitions);
 
 // Scrolling one edge step each frame, back and forth, so that each frame shows new ground.
 void BM_MapViewScrollingFrame(benchmark::State& state) {
@@ -102,7 +103,8 @@ void BM_MapViewScrollingFrame(benchmark::State& state) {
   });
   SetZoomLevel(0);
 }
-BENCHMARK(BM_MapViewScrollingFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MapViewScrollingFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)
+    ->Repetitions(bench_support::kRepetitions);
 
 void BM_MiniMapRefresh(benchmark::State& state) {
   if (!Game() || !g_MiniMap) {
@@ -114,7 +116,8 @@ void BM_MiniMapRefresh(benchmark::State& state) {
     benchmark::ClobberMemory();
   });
 }
-BENCHMARK(BM_MiniMapRefresh)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MiniMapRefresh)->Unit(benchmark::kMicrosecond)
+    ->Repetitions(bench_support::kRepetitions);
 
 // The player's hit test at one point on the map that no unit covers, so that every unit is
 // asked: over the scenario's units (0) and with armies added until 500 units stand on the
@@ -165,6 +168,7 @@ void BM_HitTest(benchmark::State& state) {
   }
   g_Scheduler.DispatchDue();
 }
-BENCHMARK(BM_HitTest)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HitTest)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)
+    ->Repetitions(bench_support::kRepetitions);
 
 }  // namespace

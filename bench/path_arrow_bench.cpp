@@ -46,6 +46,7 @@ void BM_PathArrowFrame(benchmark::State& state) {
   DestroyPathArrowImage();
   g_BackBuffer = saved;
 }
-BENCHMARK(BM_PathArrowFrame);
+BENCHMARK(BM_PathArrowFrame)
+    ->Repetitions(bench_support::kRepetitions);
 
 }  // namespace

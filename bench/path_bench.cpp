@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "platform/paths.h"
 #include "tests/simulate/simulate.h"
 #include "world/country/country.h"
@@ -151,7 +152,8 @@ void BM_FindPathAgainstBreadthFirst(benchmark::State& state) {
   }
   RunAgainstBreadthFirst(state, map.Pairs(), nullptr);
 }
-BENCHMARK(BM_FindPathAgainstBreadthFirst)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindPathAgainstBreadthFirst)->Unit(benchmark::kMillisecond)
+    ->Repetitions(bench_support::kRepetitions);
 
 // The first army of the generated scenario's player, in the running game: its passage rule
 // and the enemies standing in provinces count, as when the unit server plans its move.
@@ -186,6 +188,7 @@ void BM_FindPathForAnArmyAgainstBreadthFirst(benchmark::State& state) {
   }
   RunAgainstBreadthFirst(state, pairs, army);
 }
-BENCHMARK(BM_FindPathForAnArmyAgainstBreadthFirst)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindPathForAnArmyAgainstBreadthFirst)->Unit(benchmark::kMillisecond)
+    ->Repetitions(bench_support::kRepetitions);
 
 }  // namespace

@@ -65,7 +65,9 @@ void RunWindowLayer(benchmark::State& state, bool translucent) {
 void BM_WindowLayerFiveOpaqueWindows(benchmark::State& state) { RunWindowLayer(state, false); }
 void BM_WindowLayerFiveTranslucentWindows(benchmark::State& state) { RunWindowLayer(state, true); }
 
-BENCHMARK(BM_WindowLayerFiveOpaqueWindows);
-BENCHMARK(BM_WindowLayerFiveTranslucentWindows);
+BENCHMARK(BM_WindowLayerFiveOpaqueWindows)
+    ->Repetitions(bench_support::kRepetitions);
+BENCHMARK(BM_WindowLayerFiveTranslucentWindows)
+    ->Repetitions(bench_support::kRepetitions);
 
 }  // namespace
