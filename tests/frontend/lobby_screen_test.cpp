@@ -148,6 +148,9 @@ TEST_F(LobbyScreen, LeavingTheChannelAndChoosingTheCurrentOneAgain) {
   CLobbyScreen* lobby = Open();
   ASSERT_TRUE(Enter("Norden"));
   ASSERT_TRUE(Until([&] { return Texts(lobby->PlayerList()).size() == 2; }));
+  // The entry's own chat line may reach the server after the list has both names.
+  ASSERT_TRUE(Until(
+      [&] { return server_.LogHas("chat <Sigrid>: has entered the channel. by Sigrid: 0"); }));
   // The current channel again: nothing is asked of the server.
   const std::string before = server_.Log();
   const int changes = CountOf(Texts(lobby->ChatList()), GetText("KB_CHANGING_CHANNEL"));
