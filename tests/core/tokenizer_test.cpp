@@ -19,6 +19,21 @@
 using datafile_test::DumpFile;
 using datafile_test::WriteScratch;
 
+namespace {
+
+// Every token of the file as "kind:text@line|"; with the end, "end@line" of the last line.
+std::string DumpWithLines(const std::string& path, bool withEnd = false) {
+  CTokenizer tokenizer(path, "r");
+  std::string out;
+  while (tokenizer.Next() == 1) {
+    out += std::to_string(tokenizer.Current().kind) + ":" + tokenizer.Current().text + "@" +
+           std::to_string(tokenizer.LineNumber()) + "|";
+  }
+  return withEnd ? out + "end@" + std::to_string(tokenizer.LineNumber()) : out;
+}
+
+}  // namespace
+
 TEST(Tokenizer, GoldenStreamOfEveryReadKind) {
   const std::string file =
       "country = {\n"
@@ -152,15 +167,7 @@ TEST(Tokenizer, TokensAcrossTheEdgeOfTheReadBuffer) {
   const std::string content =
       "\nprovince  = {\n\tid = 12 name = \"Two\nlines\" ; note\nx\0y=-7.25,SWE}"
       "# tail\n(country)"s;
-  auto dump = [](const std::string& path) {
-    CTokenizer tokenizer(path, "r");
-    std::string out;
-    while (tokenizer.Next() == 1) {
-      out += std::to_string(tokenizer.Current().kind) + ":" + tokenizer.Current().text + "@" +
-             std::to_string(tokenizer.LineNumber()) + "|";
-    }
-    return out;
-  };
+  const auto dump = [](const std::string& path) { return DumpWithLines(path); };
   const std::string expected = dump(WriteScratch("edge_plain.txt", content));
   EXPECT_EQ(expected,
             "294:province@1|1:=@1|3:{@1|500:id@2|1:=@2|501:12@2|23:name@2|1:=@2|"
@@ -198,15 +205,7 @@ TEST(Tokenizer, TokensAtEveryPointOfTheScanWindow) {
       "province  = {\n\tid = 12 name = \"Two\nlines\" ; note\nx\0y=-7.25,SWE}\x01z "
       "averyveryverylongwordthatgoesonpastsixtyfourbytesofthebufferwindowatleast = yes\n"
       "# tail\n(country)\n\n\n"s + std::string(70, ' ') + "\n" + std::string(65, '9') + " END";
-  auto dump = [](const std::string& path) {
-    CTokenizer tokenizer(path, "r");
-    std::string out;
-    while (tokenizer.Next() == 1) {
-      out += std::to_string(tokenizer.Current().kind) + ":" + tokenizer.Current().text + "@" +
-             std::to_string(tokenizer.LineNumber()) + "|";
-    }
-    return out + "end@" + std::to_string(tokenizer.LineNumber());
-  };
+  const auto dump = [](const std::string& path) { return DumpWithLines(path, true); };
   const std::string expected = dump(WriteScratch("window_plain.txt", content));
   EXPECT_NE(expected.find("236:x@3|1:=@3|501:-7.25@3|"), std::string::npos) << expected;
   EXPECT_NE(expected.find("504:\x01z@3|"), std::string::npos) << expected;
