@@ -168,10 +168,11 @@ int Combat::HandleEvent(CKVEvent* event) {
       busy = true;
       const int kind = ReadField(*event, CKVEvent_COMBAT_RESULT::kKind);
       const float amount = ReadField(*event, kResultAmount);
-      const bool attackersSuffer = ReadField(*event, CKVEvent_COMBAT_RESULT::kFlag) != 0;
       const std::uint8_t flag = ReadField(*event, CKVEvent_COMBAT_RESULT::kFlag);
-      if (!IsHost()) AdoptFightState(kind, flag == kFightStateOnly ? nullptr : &amount, attackersSuffer);
-      if (flag != kFightStateOnly) ApplyLosses(kind, amount, attackersSuffer);
+      const bool stateOnly = flag == kFightStateOnly;
+      const bool attackersSuffer = flag != 0;
+      if (!IsHost()) AdoptFightState(kind, stateOnly ? nullptr : &amount, attackersSuffer);
+      if (!stateOnly) ApplyLosses(kind, amount, attackersSuffer);
       busy = wasBusy;
       break;
     }
