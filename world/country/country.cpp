@@ -672,10 +672,14 @@ void CCountry::AnnexCountry(int countryId) {
       if (country->relations) country->relations->UpdateAtWarFlag();
       thirdPeaces.push_back(otherId);
     }
-    // Invitations and declarations toward the beaten country are answered by nobody now.
+    // Invitations and declarations toward the beaten country are answered by nobody now,
+    // and its alliances and marriages end with it: a country made later in the freed slot
+    // starts with no ties and a plain relation value.
     for (CCountry* country : g_Countries) {
       Relation* entry = country && country->relations ? country->relations->Get(countryId) : nullptr;
-      if (entry) entry->allianceOffer = entry->warDeclared = false;
+      if (!entry) continue;
+      entry->allianceOffer = entry->warDeclared = entry->alliance = entry->marriage = false;
+      entry->Reset(countryId);
     }
     if (services.countryAnnexed && receivers::IsServer()) services.countryAnnexed(beaten, this);
     // Each third country's agents hear of its peace as of any other.

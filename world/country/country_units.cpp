@@ -163,6 +163,8 @@ int CCountry::RemoveUnit(const CObjectId& unitId) {
   if (!unit || unit->dead) return 0;
   if (receivers::IsServer()) {
     if (auto notify = GetUnitServices().notifyDeleted) notify(unit);
+    // A removed unit takes no more steps: its next one is dropped when due.
+    unit->ClearPendingStep();
   }
   if (CNavalUnit* fleet = unit->AsNavalUnit(); fleet && fleet->HasCargo()) {
     std::vector<CObjectId> aboard;

@@ -136,7 +136,7 @@ TEST_F(AnnexationTest, AMajorCountryIsTakenOverWhole) {
 // The beaten country's wars with third countries end with it, in both entries and on every
 // machine; on the host each third country's agents hear of its peace as of any other, with
 // its at-war flag as the peace leaves it. A country made later in the freed slot starts
-// at peace.
+// at peace and with no ties.
 TEST_F(AnnexationTest, TheBeatenCountrysOtherWarsEndWithIt) {
   CountryNoticesForUpdate().tellAgents = [](int notice, int first, int second) {
     current_->Log("tell " + std::to_string(notice) + " " + std::to_string(first) + " " +
@@ -164,6 +164,12 @@ TEST_F(AnnexationTest, TheBeatenCountrysOtherWarsEndWithIt) {
       GetCountry(b)->SetWar(a);
     }
     for (CCountry* c : {winner, beaten, third, neutral, fourth, lone}) c->relations->UpdateAtWarFlag();
+    // The neutral country is allied and married to the beaten one, and likes it.
+    Relation* tie = neutral->relations->Get(2);
+    tie->alliance = tie->marriage = true;
+    tie->SetValue(150.0f);
+    Relation* back = beaten->relations->Get(4);
+    back->alliance = back->marriage = true;
     ASSERT_TRUE(third->IsAtWarWithAnyone());
     clock_.SetDate(CDate(3, 4, 1280));
     TakeLog();
@@ -187,6 +193,10 @@ TEST_F(AnnexationTest, TheBeatenCountrysOtherWarsEndWithIt) {
     CCountry* made = Make(2);
     EXPECT_FALSE(third->IsAtWarWith(2));
     EXPECT_FALSE(made->IsAtWarWith(3));
+    EXPECT_FALSE(neutral->IsAlliedWith(2)) << "the alliance ended with the beaten country";
+    EXPECT_FALSE(neutral->HasMarriageWith(2));
+    EXPECT_EQ(neutral->relations->Get(2)->GetValue(), 0.0f);
+    EXPECT_FALSE(made->IsAlliedWith(4));
 
     for (int id : {1, 2, 3, 4, 5, 6}) GetProvince(id)->owner = nullptr;
     for (int id : {1, 2, 3, 4, 5, 6}) {

@@ -184,6 +184,20 @@ TEST_F(UnitServerTest, ArmyMovesStepByStepOnItsDates) {
   EXPECT_EQ(TakeSent(), (std::vector<Sent>{{_CKVEVT_UNITMOVE_, army->Id()}}));
 }
 
+// A marching army its country removes takes no more steps: the pending one is dropped when
+// due (it was found to name a unit that no longer exists, a log line each time).
+TEST_F(UnitServerTest, ARemovedArmyTakesNoMoreSteps) {
+  CLandUnit* army = Army(a_, kLandA, {100});
+  Order(army, kEnemyLand);
+  CKVEvent* step = army->pendingStep;
+  ASSERT_NE(step, nullptr);
+  TakeSent();
+
+  a_->RemoveUnit(army->Id());
+  EXPECT_EQ(army->pendingStep, nullptr);
+  EXPECT_TRUE(step->GetReceiver().IsNull());
+}
+
 TEST_F(UnitServerTest, FleetStepOfNoDaysTakesOne) {
   CNavalUnit* fleet = Fleet(a_, kFarSea, {2});
   Order(fleet, kSea);
