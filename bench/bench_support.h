@@ -2,6 +2,7 @@
 #pragma once
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -44,36 +45,60 @@ class CopyBaseline {
 // draw, the first conversion of the map) and cold caches would otherwise weigh on them.
 inline constexpr int kWarmUpRounds = 3;
 
-// Times the body per iteration and reports it as the counter ratio_to_copy: the mean body
-// over the mean of plain copies timed between the iterations (outside the benchmark's own
-// time), one copy after each body while the copies have taken less time than the bodies,
-// so that both see the same machine. copy_us is the mean copy.
+// The share of iterations below which the timing figures lie. A shared machine only ever
+// adds time, and for seconds at a time (the back-buffer copy, which lives in the shared cache,
+// takes a third longer for several seconds together while a drawing body does not move), so
+// a low percentile is the figure of an undisturbed machine; the tenth rather than the fastest
+// keeps one lucky iteration from deciding it.
+inline constexpr double kFigurePercentile = 0.10;
+
+// The value below which the given share of the times lies (the times are reordered).
+inline double Percentile(std::vector<double>& times, double share) {
+  if (times.empty()) return 0.0;
+  const auto at = static_cast<std::ptrdiff_t>(share * static_cast<double>(times.size() - 1));
+  std::nth_element(times.begin(), times.begin() + at, times.end());
+  return times[static_cast<std::size_t>(at)];
+}
+
+// Times the body per iteration and, between the iterations (outside the benchmark's own
+// time), one plain copy after each body while the copies have taken less time than the
+// bodies. Counters, each the tenth percentile of its times: body_us, the body (per frame, for
+// a body of several frames that differ in cost: a whole cycle of them is one iteration);
+// copy_us, the copies; ratio_to_copy, the one over the other. The copy after a body sees the
+// caches that body left, so tools/bench-report divides each body_us by the fastest copy_us
+// of the whole run instead.
 template <typename Body>
-void RunAgainstCopy(benchmark::State& state, Body&& body) {
+void RunAgainstCopy(benchmark::State& state, Body&& body, int framesPerBody = 1) {
   CopyBaseline baseline;
   for (int i = 0; i < kWarmUpRounds; ++i) {
     body();
     baseline.TimeOne();
   }
+  std::vector<double> bodies;
+  std::vector<double> copies;
+  bodies.reserve(static_cast<std::size_t>(state.max_iterations));
+  copies.reserve(static_cast<std::size_t>(state.max_iterations));
   double bodySeconds = 0.0;
   double copySeconds = 0.0;
-  std::int64_t copies = 0;
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
     body();
-    bodySeconds += SecondsSince(start);
+    const double seconds = SecondsSince(start);
+    bodies.push_back(seconds);
+    bodySeconds += seconds;
     if (copySeconds <= bodySeconds) {
       state.PauseTiming();
-      copySeconds += baseline.TimeOne();
-      ++copies;
+      copies.push_back(baseline.TimeOne());
+      copySeconds += copies.back();
       state.ResumeTiming();
     }
   }
-  if (copies == 0 || copySeconds <= 0.0) return;
-  const double meanBody = bodySeconds / static_cast<double>(state.iterations());
-  const double meanCopy = copySeconds / static_cast<double>(copies);
-  state.counters["ratio_to_copy"] = meanBody / meanCopy;
-  state.counters["copy_us"] = meanCopy * 1e6;
+  const double bodyFigure = Percentile(bodies, kFigurePercentile) / framesPerBody;
+  const double copyFigure = Percentile(copies, kFigurePercentile);
+  if (copyFigure <= 0.0) return;
+  state.counters["body_us"] = bodyFigure * 1e6;
+  state.counters["copy_us"] = copyFigure * 1e6;
+  state.counters["ratio_to_copy"] = bodyFigure / copyFigure;
 }
 
 }  // namespace bench_support

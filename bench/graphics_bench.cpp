@@ -22,9 +22,6 @@ void RunAgainstCopy(benchmark::State& state, Body&& body) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kBackBufferBytes);
 }
 
-
-
-
 // A headless graphics system in 565, for the life of the run.
 void StartGraphics() { bench_support::StartHeadlessScreen(); }
 

@@ -87,20 +87,28 @@ BENCHMARK(BM_MapViewFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)
     ->Repetitions(bench_support::kRepetitions);
 
 // Scrolling one edge step each frame, back and forth, so that each frame shows new ground.
+// The frames differ in cost with the ground they show, so one iteration is the whole cycle of
+// 20 frames out and 20 back, and the figures are per frame.
 void BM_MapViewScrollingFrame(benchmark::State& state) {
   if (!Game() || !g_MapView) {
     state.SkipWithError("no game");
     return;
   }
+  constexpr int kFramesEachWay = 20;
   const int zoom = static_cast<int>(state.range(0));
   CentreOnPlayer(zoom);
-  int step = 32 << zoom;
-  int frames = 0;
-  RunAgainstCopy(state, [&] {
-    if (++frames % 20 == 0) step = -step;
-    ScrollView(step, step / 2);
-    DrawPasses();
-  });
+  const int step = 32 << zoom;
+  RunAgainstCopy(
+      state,
+      [&] {
+        for (int direction : {1, -1}) {
+          for (int frame = 0; frame < kFramesEachWay; ++frame) {
+            ScrollView(direction * step, direction * step / 2);
+            DrawPasses();
+          }
+        }
+      },
+      2 * kFramesEachWay);
   SetZoomLevel(0);
 }
 BENCHMARK(BM_MapViewScrollingFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)
