@@ -163,7 +163,12 @@ void CFrontEndManager::ShowScreenWith(int screenId, CFrontEndScreen* parent) {
     return;
   }
   std::unique_ptr<CFrontEndScreen> screen = MakeScreen(screenId, parent);
-  if (screen == nullptr) DiscardParent(parent);
+  if (screen == nullptr) {
+    // Nothing to show: the main menu stands in, as for a screen that does not exist.
+    DiscardParent(parent);
+    ShowMainMenuAfterFailure();
+    return;
+  }
   MakeCurrent(std::move(screen));
 }
 

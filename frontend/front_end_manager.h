@@ -61,7 +61,8 @@ class CFrontEndManager : public CElement {
   // The client (5) or host (6) set-up screen handed over from the parent screen, which the
   // new screen then holds; other ids do nothing. When the set-up screen cannot be made the
   // parent is deleted all the same: at once, or, when it is the screen whose input is being
-  // handled (the lobby hands over from its own HOST and JOIN), as soon as that returns.
+  // handled (the lobby hands over from its own HOST and JOIN), as soon as that returns; the
+  // main menu is shown in its place.
   void ShowScreenWith(int screenId, CFrontEndScreen* parent);
   // Deletes the current screen (and what it holds), the front end inactive: the program's
   // shutdown, before the objects the screen may still use go.

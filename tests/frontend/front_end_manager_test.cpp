@@ -258,20 +258,21 @@ TEST_F(FrontEndManagerTest, AFailedHandOverDeletesTheParent) {
         Manager().ShowScreenWith(5, Manager().CurrentScreen());
       }
       EXPECT_EQ(Log().deleted, (std::vector<int>{12}));
-      // The screen made nothing; without a factory the main menu stands in.
-      EXPECT_EQ(CurrentId(), factory ? -100 : 0);
+      // Nothing was made: the main menu stands in, never an empty front end.
+      EXPECT_EQ(CurrentId(), 0);
       EXPECT_TRUE(Manager().IsActive());
     }
   }
   // A parent that is not the current screen goes as well, and the current one with it as
-  // the failed screen takes its place.
+  // the main menu takes its place.
   Manager().SetScreenFactory(5, failures[0].second);
   Record(2, 2, 3);
   Manager().ShowScreen(2);
   Log() = {};
   Manager().ShowScreenWith(5, new RecordingScreen(12, 6));
   EXPECT_EQ(Log().deleted, (std::vector<int>{12, 2}));
-  EXPECT_EQ(Manager().CurrentScreen(), nullptr);
+  EXPECT_EQ(CurrentId(), 0);
+  EXPECT_EQ(Manager().StackDepth(), 0);
 }
 
 // The four frames of a labelled button: white, gold, gold, grey text.
