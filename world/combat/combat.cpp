@@ -48,6 +48,16 @@ int EncodeFightState(const Combat& combat) {
 // The result flag of a message that carries the fight state alone, without losses.
 constexpr std::uint8_t kFightStateOnly = 2;
 
+// A result of the combat dated today, with its fight state and the flag.
+CKVEvent_COMBAT_RESULT* NewResult(const Combat& combat, std::uint8_t flag) {
+  auto* event = new CKVEvent_COMBAT_RESULT(_CKVEVT_COMBAT_RESULT_, combat.Id());
+  event->SetDate(Today());
+  event->Set(CKVEvent_COMBAT_RESULT::kCombat, combat.Id());
+  event->Set(CKVEvent_COMBAT_RESULT::kKind, std::int32_t{EncodeFightState(combat)});
+  event->Set(CKVEvent_COMBAT_RESULT::kFlag, flag);
+  return event;
+}
+
 CRateLimitedLog& FightStateDropLog() {
   static CRateLimitedLog log;
   return log;
@@ -212,24 +222,12 @@ void Combat::DestroyUnit(CUnit* unit, bool asAttacker) {
 // the suffering side's factor, and after a start the host sends the state alone: every
 // machine holds (and saves) the host's fight.
 void Combat::PostResult(float amount, bool attackersSuffer) {
-  auto* event = new CKVEvent_COMBAT_RESULT(_CKVEVT_COMBAT_RESULT_, Id());
-  event->SetDate(Today());
-  event->Set(CKVEvent_COMBAT_RESULT::kCombat, Id());
-  event->Set(CKVEvent_COMBAT_RESULT::kKind, std::int32_t{EncodeFightState(*this)});
+  auto* event = NewResult(*this, attackersSuffer ? std::uint8_t{1} : std::uint8_t{0});
   event->Set(kResultAmount, amount);
-  event->Set(CKVEvent_COMBAT_RESULT::kFlag,
-             std::uint8_t{attackersSuffer ? std::uint8_t{1} : std::uint8_t{0}});
   DispatchEventNow(event);
 }
 
-void Combat::SendFightState() {
-  auto* event = new CKVEvent_COMBAT_RESULT(_CKVEVT_COMBAT_RESULT_, Id());
-  event->SetDate(Today());
-  event->Set(CKVEvent_COMBAT_RESULT::kCombat, Id());
-  event->Set(CKVEvent_COMBAT_RESULT::kKind, std::int32_t{EncodeFightState(*this)});
-  event->Set(CKVEvent_COMBAT_RESULT::kFlag, kFightStateOnly);
-  SendEventNow(event);
-}
+void Combat::SendFightState() { SendEventNow(NewResult(*this, kFightStateOnly)); }
 
 void Combat::AdoptFightState(int state, const float* amount, bool attackersSuffer) {
   const int attackerNumber = state & 0xff;
