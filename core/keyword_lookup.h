@@ -79,7 +79,10 @@ class KeywordLookup {
     return static_cast<std::size_t>(((head + length) * 0x9E3779B97F4A7C15ull) >> 53) & kMask;
   }
 
-  static bool TailMatches(const Entry& entry, const unsigned char* word, std::size_t length) {
+  // Out of line: inlined, its masks would be made before every lookup's probe, not only
+  // for the long words that reach it.
+  [[gnu::noinline]] static bool TailMatches(const Entry& entry, const unsigned char* word,
+                                            std::size_t length) {
     for (std::size_t i = 8; i < length; i += 8) {
       const std::uint64_t chunk = FoldChunk(LoadChunk(word + i)) & KeepBytes(length - i);
       if (chunk != entry.chunks[i / 8]) return false;

@@ -73,6 +73,20 @@ constexpr std::array<unsigned char, 256> MakeByteTypes() {
 
 constexpr std::array<unsigned char, 256> kByteTypes = MakeByteTypes();
 
+// The kinds of the special characters that make a token of their own, 0 for every other
+// byte.
+constexpr std::array<unsigned char, 256> MakeSingleTokens() {
+  std::array<unsigned char, 256> kinds{};
+  for (int c = 0; c < 256; ++c) {
+    const unsigned char type = kByteTypes[c];
+    if (type >= 1 && type <= 8) kinds[c] = type;
+  }
+  kinds['"'] = 0;
+  return kinds;
+}
+
+constexpr std::array<unsigned char, 256> kSingleTokens = MakeSingleTokens();
+
 bool IsDataSpace(unsigned char c) { return IsSpaceType(kByteTypes[c]); }
 
 // Set bits of a 64-bit mask.
@@ -142,7 +156,7 @@ void StoreCharacter(char* text, unsigned char c) {
 
 void CTokenizer::ScanWindow::Load(const unsigned char* p) {
 #if defined(__SSE2__)
-  space = feed = stop = notNumber = 0;
+  space = feed = stop = notNumber = control = 0;
   for (int i = 0; i < 64; i += 16) {
     const __m128i block = LoadBlock(p + i);
     const __m128i blank = _mm_cmpeq_epi8(block, Splat(' '));
@@ -159,7 +173,10 @@ void CTokenizer::ScanWindow::Load(const unsigned char* p) {
     // "-", "." and the digits; "/" lies between them.
     const __m128i number = _mm_andnot_si128(_mm_cmpeq_epi8(block, Splat('/')),
                                             InRange(block, '-', '9' - '-'));
-    space |= Bits(_mm_or_si128(blank, tabToReturn)) << i;
+    const std::uint64_t spaceBits = Bits(_mm_or_si128(blank, tabToReturn));
+    space |= spaceBits << i;
+    control |= (Bits(_mm_cmpeq_epi8(_mm_min_epu8(block, Splat(0x1F)), block)) & ~spaceBits)
+               << i;
     feed |= Bits(_mm_cmpeq_epi8(block, Splat('\n'))) << i;
     stop |= Bits(_mm_or_si128(_mm_or_si128(low, paren), others)) << i;
     notNumber |= Bits(number) << i;
@@ -174,6 +191,7 @@ void CTokenizer::ScanWindow::Load(const unsigned char* p) {
     if (type == kLineFeed) feed |= bit;
     if (!IsWordType(type) || p[i] < 0x20) stop |= bit;
     if (type != 0) notNumber |= bit;
+    if (p[i] < 0x20 && !IsSpaceType(type)) control |= bit;
   }
 #endif
 }
@@ -391,36 +409,26 @@ int CTokenizer::Read() {
   // Not open for reading: nothing to read.
   if (!buffer_) return 0;
   // The common tokens: a special character or a plain word after white space, both inside
-  // the window. Everything else is read by ReadToken, from the same point.
-  const unsigned char* data = buffer_.get();
+  // the window. Everything else is read by ReadToken, from the same point; this path only
+  // hands over to it, so that it keeps to few registers.
   std::size_t offset = bufferPos_ - windowStart_;
-  if (offset >= kWindow) {
-    MoveWindow(bufferPos_);
-    offset = 0;
-  }
+  if (offset >= kWindow) return ReadToken();
   const std::uint64_t text = ~window_.space >> offset;
   if (text == 0) return ReadToken();
   offset += static_cast<std::size_t>(std::countr_zero(text));
+  const std::uint64_t stops = window_.stop >> offset;
+  const unsigned char* data = buffer_.get();
   const std::size_t pos = windowStart_ + offset;
-  const unsigned char type = kByteTypes[data[pos]];
-  if (pos == bufferEnd_) return ReadToken();
-  if (IsWordType(type)) {
-    std::uint64_t stops = window_.stop >> offset & ~std::uint64_t{1};
-    if (stops == 0) {
-      // The word goes on past the window: the window moves to its start.
-      if (offset == 0) return ReadToken();
-      bufferPos_ = pos;
-      MoveWindow(pos);
-      offset = 0;
-      stops = window_.stop & ~std::uint64_t{1};
-      if (stops == 0) return ReadToken();
-    }
+  // A word starts at a byte that ends none: no special character, no control byte and not
+  // the end mark.
+  if ((stops & 1) == 0) {
+    // A word that goes on past the window is left to ReadToken.
+    if (stops == 0) return ReadToken();
     const std::size_t length = static_cast<std::size_t>(std::countr_zero(stops));
     const std::size_t endOffset = offset + length;
     // The end of the buffer, or a zero or other control byte (a word character), is left
     // to ReadToken.
-    const unsigned char stopType = kByteTypes[data[pos + length]];
-    if (windowStart_ + endOffset == bufferEnd_ || IsWordType(stopType) || stopType == kZeroByte) {
+    if (windowStart_ + endOffset == bufferEnd_ || (window_.control >> endOffset & 1) != 0) {
       return ReadToken();
     }
     CopyWord(token_.text, data + pos, length);
@@ -435,11 +443,14 @@ int CTokenizer::Read() {
     }
     return 1;
   }
-  if (type >= kZeroByte || type == kTokenComment || type == kTokenQuote) return ReadToken();
+  // A special character of a token of its own; the end mark, comments and quotes are left
+  // to ReadToken.
+  const unsigned char kind = kSingleTokens[data[pos]];
+  if (kind == 0 || pos == bufferEnd_) return ReadToken();
   bufferPos_ = pos + 1;
   StoreCharacter(token_.text, data[pos]);
   tokenLength_ = 1;
-  token_.kind = type;
+  token_.kind = kind;
   return 1;
 }
 

@@ -140,6 +140,9 @@ class CTokenizer {
     // bytes, of which the zero byte and the other control bytes are word characters.
     std::uint64_t stop = 0;
     std::uint64_t notNumber = 0;  // neither a digit, "." nor "-"
+    // The control bytes other than white space, the zero byte among them: word
+    // characters that the common word may not hold.
+    std::uint64_t control = 0;
 
     void Load(const unsigned char* bytes);
   };

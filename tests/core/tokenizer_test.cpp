@@ -202,13 +202,13 @@ TEST(Tokenizer, TokensAtEveryPointOfTheScanWindow) {
   using namespace std::string_literals;
   RegisterKeywords();
   const std::string content =
-      "province  = {\n\tid = 12 name = \"Two\nlines\" ; note\nx\0y=-7.25,SWE}\x01z "
+      "province  = {\n\tid = 12 name = \"Two\nlines\" ; note\nx\0y=-7.25,SWE}\x01z w\x02v "
       "averyveryverylongwordthatgoesonpastsixtyfourbytesofthebufferwindowatleast = yes\n"
       "# tail\n(country)\n\n\n"s + std::string(70, ' ') + "\n" + std::string(65, '9') + " END";
   const auto dump = [](const std::string& path) { return DumpWithLines(path, true); };
   const std::string expected = dump(WriteScratch("window_plain.txt", content));
   EXPECT_NE(expected.find("236:x@3|1:=@3|501:-7.25@3|"), std::string::npos) << expected;
-  EXPECT_NE(expected.find("504:\x01z@3|"), std::string::npos) << expected;
+  EXPECT_NE(expected.find("504:\x01z@3|504:w\x02v@3|"), std::string::npos) << expected;
   EXPECT_NE(expected.find("501:" + std::string(65, '9') + "@9|504:END@9|end@9"), std::string::npos)
       << expected;
   for (std::size_t shift = 1; shift <= 130; ++shift) {
