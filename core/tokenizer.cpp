@@ -412,7 +412,7 @@ int CTokenizer::Read() {
   // the window. Everything else is read by ReadToken, from the same point; this path only
   // hands over to it, so that it keeps to few registers.
   std::size_t offset = bufferPos_ - windowStart_;
-  if (offset >= kWindow) return ReadToken();
+  if (offset >= kWindow) return MoveWindowAndRead();
   const std::uint64_t text = ~window_.space >> offset;
   if (text == 0) return ReadToken();
   offset += static_cast<std::size_t>(std::countr_zero(text));
@@ -422,8 +422,13 @@ int CTokenizer::Read() {
   // A word starts at a byte that ends none: no special character, no control byte and not
   // the end mark.
   if ((stops & 1) == 0) {
-    // A word that goes on past the window is left to ReadToken.
-    if (stops == 0) return ReadToken();
+    if (stops == 0) {
+      // The word goes on past the window: the window moves to its start. One that fills a
+      // whole window is left to ReadToken.
+      if (offset == 0) return ReadToken();
+      bufferPos_ = pos;
+      return MoveWindowAndRead();
+    }
     const std::size_t length = static_cast<std::size_t>(std::countr_zero(stops));
     const std::size_t endOffset = offset + length;
     // The end of the buffer, or a zero or other control byte (a word character), is left
@@ -452,6 +457,11 @@ int CTokenizer::Read() {
   tokenLength_ = 1;
   token_.kind = kind;
   return 1;
+}
+
+int CTokenizer::MoveWindowAndRead() {
+  MoveWindow(bufferPos_);
+  return Read();
 }
 
 int CTokenizer::ReadToken() {

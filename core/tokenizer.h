@@ -154,6 +154,9 @@ class CTokenizer {
   void PeekAhead();
   // Read without its most common tokens: any token.
   int ReadToken();
+  // The window moved to the read position, then Read. Out of line, so that Read reaches
+  // it and ReadToken by a jump and keeps its registers few.
+  [[gnu::noinline]] int MoveWindowAndRead();
   // Reads the next part of the file into the buffer from its start; false at the end.
   bool Refill();
   void SetBufferEnd(std::size_t end);

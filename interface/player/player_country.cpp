@@ -187,6 +187,7 @@ CPlayerCountry::CPlayerCountry() : pause_(std::make_unique<CPauseElement>(this))
   selectedBar_->SetFrameCount(kSelectedBarFrames);
   selectedBar_->SetTicksPerFrame(kSelectedBarFrameTime);
   if (widget_services::NetworkGame()) chatLog_ = std::make_unique<CChatLog>();
+  PlaceMinimapButtons();
 }
 
 CPlayerCountry::~CPlayerCountry() {

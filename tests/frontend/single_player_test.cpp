@@ -10,12 +10,14 @@
 #include "frontend/setup/country_info.h"
 #include "frontend/setup/file_list.h"
 #include "frontend/setup/options_box.h"
+#include "media/font.h"
 #include "tests/frontend/front_end_test_support.h"
 #include "widgets/image_button.h"
 #include "widgets/option_row.h"
 #include "widgets/radio_group.h"
 #include "widgets/scroll_list.h"
 #include "world/country/country.h"
+#include "world/country/tags.h"
 #include "world/session/game_session.h"
 #include "world/session/save_game.h"
 #include "world/session/save_services.h"
@@ -277,6 +279,28 @@ TEST_F(SinglePlayerTest, CountryInfoRatingsAndPagesAndAPicture) {
   const fs::path data = fs::read_symlink("gfx").parent_path();
   fs::copy_file("ScreenSave0.bmp", data / "single_player.bmp", fs::copy_options::overwrite_existing);
   fs::copy_file("ScreenSave1.bmp", data / "single_player_strategy.bmp", fs::copy_options::overwrite_existing);
+}
+
+TEST_F(SinglePlayerTest, TheGeneratedNationsNamesFitUnderTheirShields) {
+  // Each name is drawn centred under its shield in one line: two neighbours' names keep
+  // a gap between them.
+  OpenSetUp();
+  Manager().Draw(0);  // the fonts are read when first drawn
+  CFont* font = FindFont(CShieldButton::kNameFont);
+  ASSERT_NE(font, nullptr);
+  for (const char* scenario : {"scenarios\\nykoping", "scenarios\\test"}) {
+    CCountryChoice choice(scenario);
+    ASSERT_GE(choice.ShieldCount(), 2) << scenario;
+    for (int i = 0; i + 1 < choice.ShieldCount(); ++i) {
+      const CShieldButton& left = *choice.Shield(i);
+      const CShieldButton& right = *choice.Shield(i + 1);
+      const int leftWidth = font->GetTextWidth(GetCountryName(left.CountryId()));
+      const int rightWidth = font->GetTextWidth(GetCountryName(right.CountryId()));
+      EXPECT_LE((leftWidth + rightWidth) / 2 + 4, right.X() - left.X())
+          << scenario << ": " << GetCountryName(left.CountryId()) << " and "
+          << GetCountryName(right.CountryId());
+    }
+  }
 }
 
 TEST_F(SinglePlayerTest, AFileThatDoesNotOpenGivesAnEmptyChoice) {

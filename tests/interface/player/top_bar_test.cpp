@@ -327,8 +327,8 @@ TEST_F(ButtonCommandTest, AnOpenMenuGoesWithTheGame) {
 }
 
 TEST_F(ButtonCommandTest, MinimapButtonsStandUnderTheMinimap) {
+  // The player's country places them as it is made.
   ASSERT_NE(g_MiniMap, nullptr);
-  player_->PlaceMinimapButtons();
   const CPoint origin = g_MiniMap->GetOrigin();
   EXPECT_EQ(player_->Buttons().GetButton(2)->GetPosition().x, origin.x + 6);
   EXPECT_EQ(player_->Buttons().GetButton(3)->GetPosition().x, origin.x + 42);
