@@ -104,6 +104,9 @@ class CPlayerCountry : public CCountry, public CInputHandler, public CButtonComm
   const TooltipBox& LastTooltip() const { return lastTooltip_; }
   // The zoom and game-menu buttons under the minimap, the quick buttons off the screen.
   void PlaceMinimapButtons();
+  // Where the combat strips begin: above the message log while it shows or the chat entry
+  // panel is open, else at the foot of the screen.
+  int CombatStripTop() const;
   // The save notice of this frame: its key, or null.
   const char* SaveNoticeKey() const;
   bool quickLoadNotice = false;

@@ -23,6 +23,7 @@
 #include "interface/player/map_dots.h"
 #include "interface/player/player_country.h"
 #include "interface/messages/diplomacy_popups.h"
+#include "interface/messages/message_log.h"
 #include "media/font.h"
 #include "media/graphics.h"
 #include "media/picture.h"
@@ -412,10 +413,18 @@ void CPlayerCountry::DrawTopBar() {
   }
 }
 
+int CPlayerCountry::CombatStripTop() const {
+  constexpr int kAboveLog = 494;
+  constexpr int kFoot = 510;
+  const bool logShown = g_MessageLog != nullptr && g_MessageLog->visible;
+  if (!logShown && chatPanel_ == nullptr) return kFoot;
+  return kAboveLog - (g_MessageLog != nullptr ? g_MessageLog->PanelHeight() : 0);
+}
+
 void CPlayerCountry::DrawCombatStrips() {
   if (selection_.IsEmpty() || !combatStrip_) return;
   int x = 0;
-  int y = 510;
+  int y = CombatStripTop();
   const CUnit* first = *selection_.begin();
   const Combat* combat = first->fieldCombat ? first->fieldCombat : first->heldCombat;
   if (combat) {

@@ -16,6 +16,7 @@
 #include "interface/dialogs/game_menu.h"
 #include "interface/map_view/mini_map.h"
 #include "interface/map_view/view_state.h"
+#include "interface/messages/message_log.h"
 #include "interface/player/combat_strip.h"
 #include "interface/player/map_dots.h"
 #include "interface/player/player_country.h"
@@ -359,6 +360,17 @@ TEST_F(CombatStripTest, EmptySidesDrawTheEndsAndTheShield) {
   x = 0;
   strip.DrawArmySide(x, 400, troops, nullptr);
   EXPECT_EQ(x, ends + 3 * figure.GetWidth());
+}
+
+TEST_F(CombatStripTest, TheStripsStandAboveTheMessageLogWhileItShows) {
+  EXPECT_EQ(player_->CombatStripTop(), 510);  // no log
+  NewMessageLog();
+  ASSERT_NE(g_MessageLog, nullptr);
+  g_MessageLog->visible = true;
+  EXPECT_EQ(player_->CombatStripTop(), 494 - g_MessageLog->PanelHeight());
+  g_MessageLog->visible = false;
+  EXPECT_EQ(player_->CombatStripTop(), 510);
+  DestroyMessageLog();
 }
 
 TEST_F(CombatStripTest, AFleetShowsItsCapacityAndItsLoad) {
