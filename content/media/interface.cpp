@@ -1266,7 +1266,7 @@ void CombatStripPictures(Output& out) {
       FillPolygonRgb(img, {{22 - len, 46}, {22 + len, 46}, {22 + len - 5, 56}, {22 - len + 5, 56}},
                      Solid({110, 70, 36}));
       FillCapsuleRgb(img, {22, 46}, {22, 12}, 1.0, Solid({90, 60, 30}));
-      FillPolygonRgb(img, {{23, 14}, {23 + 4 + 3 * kind, 40}, {23, 40}}, Solid({236, 228, 200}));
+      FillPolygonRgb(img, {{23, 14}, {23.0 + 4 + 3 * kind, 40}, {23, 40}}, Solid({236, 228, 200}));
       if (kind > 1) FillRectRgb(img, 12, 40, 32, 44, Solid(cloth));
     });
   }

@@ -152,7 +152,7 @@ TEST_F(AICountryAnswersTest, OffersAreAnsweredByTheActiveKing) {
       EXPECT_EQ(posted[0] == kRequestAcceptMarriage, accept);
       accepted += accept ? 1 : 0;
     }
-    if (c.acceptedOf1000 == 0) EXPECT_EQ(accepted, 0);
+    if (c.acceptedOf1000 == 0) { EXPECT_EQ(accepted, 0); }
     if (c.acceptedOf1000 > 0) {
       EXPECT_GT(accepted, 340);
       EXPECT_LT(accepted, 460);

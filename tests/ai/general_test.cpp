@@ -97,7 +97,7 @@ TEST_F(AIGeneralTest, ThreatScore) {
     SCOPED_TRACE(c.what);
     if (c.x) Centre(c.province, c.x, c.y);
     CLandUnit* enemy = c.enemyStrength > 0 ? Army(b_, c.province, {c.enemyStrength / each}) : nullptr;
-    if (enemy) ASSERT_EQ(enemy->GetStrength(), static_cast<int>(c.enemyStrength));
+    if (enemy) { ASSERT_EQ(enemy->GetStrength(), static_cast<int>(c.enemyStrength)); }
     EXPECT_NEAR(g->ThreatScore(GetProvince(c.province)), c.score, 1e-5f);
     if (enemy) enemy->troops[0] = 0;
   }
@@ -436,7 +436,7 @@ TEST_F(AIDefendTest, TenYearsOfPeaceAndWarKeepTheDefendPlan) {
   // Every open need names a live plan of the King's tree.
   for (int kind = 0; kind < kResourceKinds; ++kind) {
     for (const CAINeed* need : king->NeedQueue(kind)) {
-      if (need->requester) EXPECT_TRUE(IsLiveAgent(need->requester)) << kind;
+      if (need->requester) { EXPECT_TRUE(IsLiveAgent(need->requester)) << kind; }
     }
   }
   king->Stop();

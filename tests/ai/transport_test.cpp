@@ -143,7 +143,7 @@ TEST_F(AITransportTest, AnArmyCrossesTheStraitInTwoFleetsMergedIntoOne) {
   const int fleetsLeft = (FindUnit(bigId) ? 1 : 0) + (FindUnit(smallId) ? 1 : 0);
   EXPECT_EQ(fleetsLeft, 1);
   for (const CObjectId& id : {bigId, smallId}) {
-    if (CUnit* fleet = FindUnit(id)) EXPECT_EQ(fleet->agent, KingA());
+    if (CUnit* fleet = FindUnit(id)) { EXPECT_EQ(fleet->agent, KingA()); }
   }
   AdvanceDays(1);
   EXPECT_TRUE(asking_->children.IsEmpty());

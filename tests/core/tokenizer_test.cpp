@@ -290,7 +290,7 @@ TEST(Token, FloatTextsReadBackExactly) {
     const CToken token = CToken::FromFloat(c.value);
     SCOPED_TRACE(token.text);
     EXPECT_EQ(std::strchr(token.text, 'e'), nullptr) << "no exponent";
-    if (c.text) EXPECT_STREQ(token.text, c.text);
+    if (c.text) { EXPECT_STREQ(token.text, c.text); }
     EXPECT_EQ(std::bit_cast<std::uint32_t>(static_cast<float>(DataTextToDouble(token.text))),
               std::bit_cast<std::uint32_t>(c.value));
   }

@@ -258,7 +258,7 @@ TEST_F(TcpIpScreen, JoinsATypedAddressAndKeepsIt) {
 TEST_F(TcpIpScreen, NoHostOrAnotherVersionGivesTheFailureBox) {
   CTcpIpScreen::SearchRounds() = 5;
   auto old = HostOfAnotherVersion("Old game");
-  for (const std::string address : {std::string("127.0.0.1:1"), HostText(*old)}) {
+  for (const std::string& address : {std::string("127.0.0.1:1"), HostText(*old)}) {
     g_GameSettings->SetHostAddress(address);
     Manager().ShowScreen(4);
     PassDelay();

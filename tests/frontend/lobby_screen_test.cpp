@@ -115,8 +115,9 @@ TEST_F(LobbyScreen, EnteringAChannelListsItsPlayersAndEchoesTheChat) {
   ASSERT_TRUE(Until([&] { return HasText(lobby->ChatList(), "<Sigrid>: Hej alla"); }));
   for (Drawable* item : *lobby->ChatList()) {
     auto* label = static_cast<CTextLabel*>(item);
-    if (std::string(label->FullText()) == "<Sigrid>: Hej alla")
+    if (std::string(label->FullText()) == "<Sigrid>: Hej alla") {
       EXPECT_EQ(label->Colour(), CGraphics::MakeColour(0, 128, 255));
+    }
   }
   EXPECT_TRUE(server_.LogHas("chat <Sigrid>: Hej alla by Sigrid: 0"));
   // Astrid leaves: the list follows.

@@ -128,7 +128,7 @@ TEST(SessionProvider, TheListKeepsEightAndGreysAnotherVersion) {
   int compatible = 0, grey = 0;
   seeker.onSessionListed = [&](int, const std::string& name, bool ok) {
     (ok ? compatible : grey) += 1;
-    if (name == "Old") EXPECT_FALSE(ok);
+    if (name == "Old") { EXPECT_FALSE(ok); }
   };
   ASSERT_TRUE(WaitUntil([&] { return seeker.Transport().Discover("127.0.0.1:1").size() == 9; }));
   seeker.SetSessionCount(0);
@@ -140,6 +140,6 @@ TEST(SessionProvider, TheListKeepsEightAndGreysAnotherVersion) {
   for (int i = 0; i < 8; ++i) {
     const net::SessionInfo* s = seeker.Session(i);
     ASSERT_NE(s, nullptr);
-    if (s->instance == hosts[1]->Transport().Instance()) EXPECT_EQ(seeker.Join("Late", i), 2);
+    if (s->instance == hosts[1]->Transport().Instance()) { EXPECT_EQ(seeker.Join("Late", i), 2); }
   }
 }

@@ -474,7 +474,8 @@ class ChatLineTest : public DesktopTest {
 
 TEST_F(ChatLineTest, EnteredLineGoesToTheLocalPlayerAndTheChosenRecipients) {
   widget_services::Registered().players = [] {
-    return std::vector<widget_services::ChatPlayer>{{11, 6, false}, {10, 5, false}, {12, 7, true}};
+    return std::vector<widget_services::ChatPlayer>{
+        {11, 6, false, {}, 0, false}, {10, 5, false, {}, 0, false}, {12, 7, true, {}, 0, false}};
   };
   EXPECT_EQ(Enter(), 3);
   EXPECT_EQ(panel_, nullptr);
@@ -494,7 +495,8 @@ TEST_F(ChatLineTest, EnteredLineGoesToTheLocalPlayerAndTheChosenRecipients) {
 
 TEST_F(ChatLineTest, WithoutRecipientsOnlyTheLocalPlayerGetsIt) {
   widget_services::Registered().players = [] {
-    return std::vector<widget_services::ChatPlayer>{{10, 5, false}, {11, 6, false}};
+    return std::vector<widget_services::ChatPlayer>{{10, 5, false, {}, 0, false},
+                                                    {11, 6, false, {}, 0, false}};
   };
   // Keys that do not enter the line only edit it.
   auto typed = std::make_unique<CKVEvent_TypedKey>(_CKVEVT_KEYUP_, g_SystemId);

@@ -110,13 +110,13 @@ TEST_F(ChatEntryPanelTest, ReleasingAToggleStopsLinesToThatPlayerUntilItIsPresse
   const bool shown = g_MessageLog != nullptr && g_MessageLog->visible;
   CChatEntryPanel* panel = Open();
   ASSERT_NE(panel, nullptr);
-  if (g_MessageLog) EXPECT_FALSE(g_MessageLog->visible);
+  if (g_MessageLog) { EXPECT_FALSE(g_MessageLog->visible); }
   ClickToggle(*panel->Toggle(2));
   EXPECT_FALSE(panel->Toggle(2)->IsDown());
   EXPECT_FALSE(Player(2).present);
   Type("hej");
   EXPECT_EQ(player_->ChatPanel(), nullptr);  // sent: the desktop deleted it
-  if (g_MessageLog) EXPECT_EQ(g_MessageLog->visible, shown);
+  if (g_MessageLog) { EXPECT_EQ(g_MessageLog->visible, shown); }
   EXPECT_EQ(SentTo(), (std::set<int>{Player(1).country, Player(3).country}));
   // The own line shows here under the own name.
   g_Scheduler.DispatchDue();

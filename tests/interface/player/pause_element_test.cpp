@@ -58,7 +58,8 @@ class PauseElement : public interface_test::DesktopGameTest {
     receivers::Registered().localPlayerIndex = [] { return own; };
     widget_services::Registered().networkGame = [] { return true; };
     widget_services::Registered().players = [] {
-      return std::vector<widget_services::ChatPlayer>{{1, countries[0], false}, {2, countries[1], false}};
+      return std::vector<widget_services::ChatPlayer>{{1, countries[0], false, {}, 0, false},
+                                                      {2, countries[1], false, {}, 0, false}};
     };
   }
   int Send(int type, int slot) {
@@ -147,7 +148,7 @@ TEST_F(PauseElement, TheNetworkPauseWarnsFiveSecondsThenHoldsAndRearms) {
   EXPECT_EQ(Send(_CKVEVT_PAUSEADD_, 0), 3);
   EXPECT_TRUE(pause_->PauseAvailable());
   InterfaceButton* button = player_->Buttons().GetButton(CPauseElement::kPauseButton);
-  if (button) EXPECT_EQ(button->UpperRollover(), "Pause Available");
+  if (button) { EXPECT_EQ(button->UpperRollover(), "Pause Available"); }
 }
 
 TEST_F(PauseElement, TheOtherMachineCountsThirtySecondsOnItsNotice) {

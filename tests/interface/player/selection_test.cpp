@@ -644,7 +644,7 @@ TEST_F(SelectionFixtureTest, ArmiesTooManyForTheFleetsShowNoLoad) {
   EXPECT_EQ(Click(_CKVEVT_MOUSERBUP_, again->x, again->y), 3);
   EXPECT_EQ(MessageBoxes(), boxes + 1);
   g_Scheduler.DispatchDue();
-  if (small->CanReachProvince(sea_)) EXPECT_EQ(small->GetDestination(), sea_);
+  if (small->CanReachProvince(sea_)) { EXPECT_EQ(small->GetDestination(), sea_); }
 }
 
 TEST_F(SelectionFixtureTest, ACarriedArmysMarkerSelectsItsFleet) {

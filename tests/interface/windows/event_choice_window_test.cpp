@@ -95,9 +95,13 @@ TEST_F(EventChoiceTest, EveryCommandTypeHasItsEffectText) {
     const std::string text = Text(row.type, row.value, row.which);
     EXPECT_FALSE(text.empty()) << row.key;
     EXPECT_EQ(text.find('%'), std::string::npos) << row.key << ": " << text;
-    if (row.name) EXPECT_NE(text.find(GetText(row.name)), std::string::npos) << row.key << ": " << text;
-    if (row.type >= 15) EXPECT_NE(text.find(GetProvince(5)->GetName()), std::string::npos) << text;
-    if (row.type == 4) EXPECT_NE(text.find(GetCountryName(2)), std::string::npos) << text;
+    if (row.name) {
+      EXPECT_NE(text.find(GetText(row.name)), std::string::npos) << row.key << ": " << text;
+    }
+    if (row.type >= 15) {
+      EXPECT_NE(text.find(GetProvince(5)->GetName()), std::string::npos) << text;
+    }
+    if (row.type == 4) { EXPECT_NE(text.find(GetCountryName(2)), std::string::npos) << text; }
   }
   // The sign: "+" above 0, nothing at 0, a negative value its own minus.
   EXPECT_NE(Text(1, 40, 0).find("+40"), std::string::npos);

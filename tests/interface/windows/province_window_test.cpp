@@ -435,8 +435,9 @@ TEST_F(ProvinceWindowTest, RecruitAndShipRolloversByCheckAndPurse) {
   home_->SetBuildingLevel(kBuildingCastle, 1);
   CProvinceWindow& castle = *new CProvinceWindow(kBuildingCastle, p);
   EXPECT_STREQ(castle.GetButtonRollover(4), GetText("KNIGHT_BUTTON_ROLL5"));
-  if (player_->CheckTroopType(kTroopKnight, p) == kRaiseKnightNeedsCastle)
+  if (player_->CheckTroopType(kTroopKnight, p) == kRaiseKnightNeedsCastle) {
     EXPECT_STREQ(castle.GetButtonRollover(5), GetText("DIS1_KNIGHT_BUTTON_ROLL4"));
+  }
 
   // The harbour: levy ships need a harbour, cogs a harbour of 5, carvels one of 10.
   if (coast_) {
