@@ -13,8 +13,8 @@ namespace bench_support {
 inline constexpr std::size_t kBackBufferBytes = 800 * 600 * 2;
 
 // Runs of each frame-path benchmark (and of the tokenizer's), so that one slow stretch of a
-// shared machine does not decide the figure: tools/bench-report shows the tokenizer by the
-// median of its runs and each frame-path benchmark by its fastest run.
+// shared machine does not decide the figure: tools/bench-report shows each by its fastest
+// run of all its passes.
 inline constexpr int kRepetitions = 5;
 
 using Clock = std::chrono::steady_clock;
